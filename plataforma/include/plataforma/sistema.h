@@ -1,0 +1,40 @@
+#pragma once
+// What the workstation's operating system provides: environment variables,
+// folders and starting other programs. Every OS call of the system is here.
+
+#include <QString>
+#include <QStringList>
+
+namespace plataforma {
+
+// An environment variable, its name compared without regard to case (as on
+// Windows, where "temp" finds TEMP). Empty when it is not set.
+QString variableEntorno(const QString& nombre);
+bool existeVariableEntorno(const QString& nombre);
+
+// The long form of a path (the system expands short 8.3 names on Windows;
+// elsewhere links and "." parts are resolved). A path that does not exist is
+// returned as given.
+QString rutaLarga(const QString& ruta);
+
+// Folder of the running program, without a trailing separator.
+QString carpetaPrograma();
+
+// Adds the platform's separator to a folder when it has none ("" stays "").
+QString conSeparador(const QString& carpeta);
+
+// Starts a program without waiting for it (detached). `oculto`: no window
+// (hidden) rather than a normal one, where the platform has the difference.
+// Returns false when it could not be started.
+bool arrancaPrograma(const QString& programa, const QStringList& argumentos = {},
+                     bool oculto = false, const QString& carpetaTrabajo = {});
+
+// Gives a file the permission to be run (no-op where the platform has none).
+bool hazEjecutable(const QString& ruta);
+
+// Identifier of the file system that holds `carpeta`, as upper-case
+// hexadecimal without leading zeros (the volume serial number on Windows).
+// Empty when it cannot be read.
+QString identificadorVolumen(const QString& carpeta);
+
+}  // namespace plataforma

@@ -1,0 +1,76 @@
+#include "plataforma/aplicacion.h"
+
+#include "plataforma/interaccion.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdlib>
+
+namespace plataforma {
+
+bool hayPantalla()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+#endif
+}
+
+bool eligePlataformaGrafica()
+{
+    const char* elegida = std::getenv("QT_QPA_PLATFORM");
+    if ((elegida && *elegida) || hayPantalla())
+        return false;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}
+
+std::unique_ptr<QApplication> creaAplicacion(int& argc, char** argv, const QString& nombre,
+                                             const QString& version)
+{
+    eligePlataformaGrafica();
+    auto app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(nombre);
+    QCoreApplication::setApplicationVersion(version);
+    const bool sinVentanas = QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                             QGuiApplication::platformName() == QLatin1String("minimal");
+    if (sinVentanas)
+        estableceInteraccion(std::make_unique<InteraccionConsola>());
+    else
+        estableceInteraccion(std::make_unique<InteraccionQt>());
+    return app;
+}
+
+QString nombreProducto()
+{
+    QString n = QCoreApplication::applicationName();
+    if (n.isEmpty())
+        n = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return n;
+}
+
+Version versionPrograma()
+{
+    Version v;
+    const QStringList partes = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+    if (partes.size() > 0)
+        v.mayor = partes[0].toInt();
+    if (partes.size() > 1)
+        v.menor = partes[1].toInt();
+    if (partes.size() > 2)
+        v.revision = partes[2].toInt();
+    return v;
+}
+
+QString textoVersion()
+{
+    const Version v = versionPrograma();
+    return QStringLiteral(" v%1.%2.%3").arg(v.mayor).arg(v.menor).arg(v.revision);
+}
+
+}  // namespace plataforma

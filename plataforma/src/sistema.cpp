@@ -1,0 +1,148 @@
+#include "plataforma/sistema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/statfs.h>
+
+#include <cstring>
+#endif
+
+namespace plataforma {
+
+QString variableEntorno(const QString& nombre)
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.contains(nombre))
+        return env.value(nombre);
+    const QStringList claves = env.keys();
+    for (const QString& k : claves)
+        if (k.compare(nombre, Qt::CaseInsensitive) == 0)
+            return env.value(k);
+    return QString();
+}
+
+bool existeVariableEntorno(const QString& nombre)
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.contains(nombre))
+        return true;
+    const QStringList claves = env.keys();
+    for (const QString& k : claves)
+        if (k.compare(nombre, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString rutaLarga(const QString& ruta)
+{
+    if (ruta.isEmpty())
+        return ruta;
+#ifdef Q_OS_WIN
+    wchar_t buffer[32768];
+    const std::wstring w = QDir::toNativeSeparators(ruta).toStdWString();
+    const DWORD n = GetLongPathNameW(w.c_str(), buffer, 32768);
+    if (n == 0 || n >= 32768)
+        return ruta;
+    return QString::fromWCharArray(buffer, static_cast<int>(n));
+#else
+    const QString canonica = QFileInfo(ruta).canonicalFilePath();
+    if (canonica.isEmpty())
+        return ruta;
+    // Keep a trailing separator the caller wrote.
+    if ((ruta.endsWith(QLatin1Char('/')) || ruta.endsWith(QLatin1Char('\\'))) && canonica != QLatin1String("/"))
+        return canonica + QLatin1Char('/');
+    return canonica;
+#endif
+}
+
+QString carpetaPrograma()
+{
+    if (QCoreApplication::instance())
+        return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    return QDir::toNativeSeparators(QDir::currentPath());
+}
+
+QString conSeparador(const QString& carpeta)
+{
+    if (carpeta.isEmpty() || carpeta.endsWith(QLatin1Char('/')) || carpeta.endsWith(QLatin1Char('\\')))
+        return carpeta;
+    return carpeta + QDir::separator();
+}
+
+bool arrancaPrograma(const QString& programa, const QStringList& argumentos, bool oculto,
+                     const QString& carpetaTrabajo)
+{
+    QProcess p;
+    p.setProgram(programa);
+    p.setArguments(argumentos);
+    if (!carpetaTrabajo.isEmpty())
+        p.setWorkingDirectory(carpetaTrabajo);
+#ifdef Q_OS_WIN
+    p.setCreateProcessArgumentsModifier([oculto](QProcess::CreateProcessArguments* a) {
+        if (oculto) {
+            a->flags |= CREATE_NO_WINDOW;
+            a->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+            a->startupInfo->wShowWindow = SW_HIDE;
+        }
+    });
+#else
+    Q_UNUSED(oculto);
+    // A detached program should not inherit our terminal's input.
+    p.setStandardInputFile(QProcess::nullDevice());
+#endif
+    return p.startDetached();
+}
+
+bool hazEjecutable(const QString& ruta)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(ruta);
+    return true;
+#else
+    QFile f(ruta);
+    return f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                            QFileDevice::ExeOther | QFileDevice::ReadOwner);
+#endif
+}
+
+QString identificadorVolumen(const QString& carpeta)
+{
+#ifdef Q_OS_WIN
+    wchar_t raiz[MAX_PATH];
+    const std::wstring w = QDir::toNativeSeparators(carpeta).toStdWString();
+    if (!GetVolumePathNameW(w.c_str(), raiz, MAX_PATH))
+        return QString();
+    DWORD serie = 0;
+    if (!GetVolumeInformationW(raiz, nullptr, 0, &serie, nullptr, nullptr, nullptr, 0))
+        return QString();
+    return QString::number(serie, 16).toUpper();
+#else
+    struct statfs sf {};
+    if (statfs(QFile::encodeName(carpeta).constData(), &sf) != 0)
+        return QString();
+    int partes[2];
+    static_assert(sizeof(partes) == sizeof(sf.f_fsid));
+    std::memcpy(partes, &sf.f_fsid, sizeof(partes));
+    quint64 id = (static_cast<quint64>(static_cast<quint32>(partes[1])) << 32) |
+                 static_cast<quint32>(partes[0]);
+    if (id == 0) {
+        // Some file systems give no id: the device number is stable while mounted.
+        struct stat st {};
+        if (stat(QFile::encodeName(carpeta).constData(), &st) != 0)
+            return QString();
+        id = static_cast<quint64>(st.st_dev);
+    }
+    return QString::number(id, 16).toUpper();
+#endif
+}
+
+}  // namespace plataforma

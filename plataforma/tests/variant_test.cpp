@@ -1,0 +1,101 @@
+#include <plataforma/error.h>
+#include <plataforma/variant.h>
+
+#include <gtest/gtest.h>
+
+using plataforma::Variant;
+
+TEST(Variant, EmptyYNullSonEstadosDistintos)
+{
+    const Variant vacio;
+    const Variant nulo = Variant::nulo();
+    EXPECT_TRUE(vacio.esEmpty());
+    EXPECT_FALSE(vacio.esNull());
+    EXPECT_TRUE(nulo.esNull());
+    EXPECT_NE(vacio, nulo);
+    // Empty reads as "" and 0; Null only through the null-tolerant text.
+    EXPECT_EQ(vacio.aTexto(), QString());
+    EXPECT_EQ(vacio.aEntero32(), 0);
+    EXPECT_EQ(nulo.aTextoONulo(), QString());
+    try {
+        (void)nulo.aTexto();
+        FAIL() << "Null como texto debe fallar";
+    } catch (const plataforma::Error& e) {
+        EXPECT_EQ(e.numero(), 94);
+    }
+    EXPECT_THROW((void)nulo.aEntero32(), plataforma::Error);
+}
+
+TEST(Variant, ConversionesNumericasClasicas)
+{
+    struct Caso {
+        Variant entrada;
+        int32_t entero;
+        double doble;
+    };
+    const Caso casos[] = {
+        {Variant(2.5), 2, 2.5},        // half to even
+        {Variant(3.5), 4, 3.5},
+        {Variant(-2.5), -2, -2.5},
+        {Variant(true), -1, -1},       // True is -1
+        {Variant(QStringLiteral(" 42 ")), 42, 42},
+        {Variant(QStringLiteral("1.25")), 1, 1.25},
+        {Variant(int16_t(-7)), -7, -7},
+        {Variant::moneda(123456), 12, 12.3456},
+        {Variant::decimal(QStringLiteral("-10.50")), -10, -10.5},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.entrada.nombreTipo().toStdString());
+        EXPECT_EQ(c.entrada.aEntero32(), c.entero);
+        EXPECT_DOUBLE_EQ(c.entrada.aDoble(), c.doble);
+    }
+}
+
+TEST(Variant, ErroresDeConversion)
+{
+    try {
+        (void)Variant(QStringLiteral("abc")).aDoble();
+        FAIL();
+    } catch (const plataforma::Error& e) {
+        EXPECT_EQ(e.numero(), 13);
+    }
+    try {
+        (void)Variant(40000).aEntero16();
+        FAIL();
+    } catch (const plataforma::Error& e) {
+        EXPECT_EQ(e.numero(), 6);
+    }
+    EXPECT_THROW((void)Variant(int64_t(1) << 40).aEntero32(), plataforma::Error);
+}
+
+TEST(Variant, TextoDeValores)
+{
+    EXPECT_EQ(Variant(12).aTexto(), QStringLiteral("12"));
+    EXPECT_EQ(Variant::moneda(15000).aTexto(), QStringLiteral("1.5"));
+    EXPECT_EQ(Variant::moneda(-5).aTexto(), QStringLiteral("-0.0005"));
+    EXPECT_EQ(Variant(false).aTexto(), QStringLiteral("Falso"));
+    EXPECT_EQ(Variant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))).aTexto(), QStringLiteral("29/02/2024"));
+    EXPECT_EQ(Variant(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9))).aTexto(),
+              QStringLiteral("29/02/2024 13:05:09"));
+    EXPECT_EQ(Variant(QByteArray("ab\0c", 4)).aBytes().size(), 4);
+}
+
+TEST(Variant, FechasYSerial)
+{
+    const Variant f(QDateTime(QDate(1900, 1, 1), QTime(12, 0)));
+    EXPECT_DOUBLE_EQ(f.aDoble(), 2.5);
+    EXPECT_EQ(Variant(2.5).aFecha(), f.aFecha());
+    EXPECT_EQ(Variant(-1.25).aFecha(), QDateTime(QDate(1899, 12, 29), QTime(6, 0), Qt::UTC));
+    EXPECT_EQ(Variant(QStringLiteral("2023-07-01 10:20:30")).aFecha(),
+              QDateTime(QDate(2023, 7, 1), QTime(10, 20, 30), Qt::UTC));
+    EXPECT_EQ(Variant(QStringLiteral("05-03-24")).aFecha().date(), QDate(2024, 3, 5));
+    EXPECT_THROW((void)Variant(QStringLiteral("ayer")).aFecha(), plataforma::Error);
+}
+
+TEST(Variant, IgualdadEntreAnchosNumericos)
+{
+    EXPECT_EQ(Variant(int16_t(5)), Variant(5));
+    EXPECT_EQ(Variant(5), Variant(5.0));
+    EXPECT_NE(Variant(5), Variant(QStringLiteral("5")));
+    EXPECT_EQ(Variant::nulo(), Variant::nulo());
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The launcher's settings line: how to reach the customer's database and
+// which file to fetch, the same text whether it comes from the command line
+// or from dervanto.ini:
+//
+//   [tipoConexion,provider,sid|]servidor,baseDatos,login,password,puerto[,carpeta[,carpetaLocal[,fichero[,accion[,segundos]]]]]
+//
+// and the three forms in which the launcher writes it back to dervanto.ini.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+struct LineaAjustes {
+    int32_t tipoConexion = 1;   // without a first segment: 1 (SQL Server); 0 is read as 1
+    QString provider;
+    QString sid;
+    QStringList parametros;     // after the "|", split at ","
+
+    // Empty when the line can be used; otherwise the Spanish reason, for the
+    // user. A line with fewer than five parameters has `pocosParametros` set
+    // and no reason: the launcher ends silently on it.
+    QString error;
+    bool pocosParametros = false;
+
+    bool valida() const { return error.isEmpty() && !pocosParametros; }
+    QString parametro(int i) const { return i < parametros.size() ? parametros.at(i) : QString(); }
+    bool tieneParametro(int i) const { return i < parametros.size(); }
+    int32_t puerto() const { return parametro(4).trimmed().toInt(); }
+    // More than eight parameters: an action code follows the fetch.
+    bool tieneAccion() const { return parametros.size() > 8; }
+    QString accion() const { return parametro(8); }
+};
+
+LineaAjustes analizaLineaAjustes(const QString& linea);
+
+// What the download is given, with the defaults filled in.
+struct Descarga {
+    int32_t tipoConexion = 1;
+    QString carpeta;        // "" = the store's root folder
+    QString carpetaLocal;   // the launcher's folder when not given
+    QString fichero;        // "vox9.exe" when not given
+};
+Descarga resuelveDescarga(const LineaAjustes& l, const QString& carpetaLanzador);
+
+// The line dervanto.ini is rewritten with on every start: the five-parameter
+// form keeps the type; the long form always says type 1. `passwordGuardada`
+// is the stored (scrambled, hexadecimal) password.
+QString lineaIniReescrita(const LineaAjustes& l, const Descarga& d, const QString& passwordGuardada);
+
+// The line the host set-up form writes (note the "," before the "|").
+QString lineaIniDesdeHost(int32_t posicionMotor, const QString& provider, const QString& sid,
+                          const QString& servidor, const QString& baseDatos, const QString& login,
+                          const QString& passwordGuardada, const QString& puerto,
+                          const QString& aplicacion);
+
+inline const QString kFicheroPorDefecto = QStringLiteral("vox9.exe");

@@ -8,8 +8,12 @@ BUILD=${VOX9_BUILD:-$RAIZ/build}
 bash "$RAIZ/scripts/preparar.sh" || exit 1
 bash "$RAIZ/scripts/compila.sh" "$BUILD" || exit 1
 
-bash "$RAIZ/scripts/servicios.sh" arranca || { bash "$RAIZ/scripts/servicios.sh" para; exit 1; }
-trap 'bash "$RAIZ/scripts/servicios.sh" para' EXIT
+# Stop only what this run started: services a developer left running stay up.
+if ! iniciados=$(bash "$RAIZ/scripts/servicios.sh" arranca); then
+  bash "$RAIZ/scripts/servicios.sh" para $iniciados
+  exit 1
+fi
+trap 'bash "$RAIZ/scripts/servicios.sh" para $iniciados' EXIT
 eval "$(bash "$RAIZ/scripts/servicios.sh" entorno)"
 
 export QT_QPA_PLATFORM=offscreen

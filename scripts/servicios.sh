@@ -3,9 +3,11 @@
 # folder, own socket and pid file, a test database and user) and CUPS with a
 # PDF queue as the default printer.
 #
-#   scripts/servicios.sh arranca   start both (what is already running is reused)
-#   scripts/servicios.sh para      stop what `arranca` started
-#   scripts/servicios.sh entorno   print the variables the tests read
+#   scripts/servicios.sh arranca          start both (what is already running is
+#                                         reused); prints the names of the ones it
+#                                         started ("mariadb", "cups") on stdout
+#   scripts/servicios.sh para [nombres]   stop those (default: both)
+#   scripts/servicios.sh entorno          print the variables the tests read
 #
 # The tests find the server through VOX9_MARIADB_* (see `entorno`).
 set -euo pipefail
@@ -37,6 +39,7 @@ mariadb_vivo() {
 
 arranca_mariadb() {
   if mariadb_vivo; then return 0; fi
+  INICIADOS+=(mariadb)
   rm -rf "$DIR/mariadb-datos"
   mkdir -p "$DIR/mariadb-datos"
   mariadb-install-db --no-defaults --user="$(id -un)" --datadir="$DIR/mariadb-datos" \
@@ -63,11 +66,9 @@ GRANT ALL PRIVILEGES ON *.* TO '$USUARIO'@'127.0.0.1' WITH GRANT OPTION;
 GRANT ALL PRIVILEGES ON *.* TO '$USUARIO'@'localhost' WITH GRANT OPTION;
 FLUSH PRIVILEGES;
 EOSQL
-  touch "$DIR/mariadb.nuestro"
 }
 
 para_mariadb() {
-  [ -f "$DIR/mariadb.nuestro" ] || return 0
   if [ -f "$DIR/mariadb.pid" ]; then
     local pid
     pid=$(cat "$DIR/mariadb.pid")
@@ -75,24 +76,24 @@ para_mariadb() {
     for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
     kill -9 "$pid" 2>/dev/null || true
   fi
-  rm -rf "$DIR/mariadb-datos" "$DIR/mariadb.nuestro" "$DIR/mariadb.pid"
+  rm -rf "$DIR/mariadb-datos" "$DIR/mariadb.pid"
 }
 
 cups_vivo() { lpstat -r 2>/dev/null | grep -q "is running"; }
 
 arranca_cups() {
   if ! cups_vivo; then
+    INICIADOS+=(cups)
     mkdir -p /run/cups /var/spool/cups-pdf/ANONYMOUS
     /usr/sbin/cupsd -f >/dev/null 2>&1 &
     echo $! >"$DIR/cupsd.pid"
-    touch "$DIR/cups.nuestro"
     for _ in $(seq 1 40); do cups_vivo && break; sleep 0.25; done
     cups_vivo || { echo "servicios: CUPS no arrancó" >&2; return 1; }
   fi
   if ! lpstat -p PDF >/dev/null 2>&1; then
     local ppd
     ppd=$(ls /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd /usr/share/ppd/cups-pdf/*.ppd 2>/dev/null | head -n1)
-    lpadmin -p PDF -E -v cups-pdf:/ -P "$ppd"
+    lpadmin -p PDF -E -v cups-pdf:/ -P "$ppd" 2>/dev/null
   fi
   lpadmin -d PDF
   cupsenable PDF 2>/dev/null || true
@@ -101,7 +102,6 @@ arranca_cups() {
 }
 
 para_cups() {
-  [ -f "$DIR/cups.nuestro" ] || return 0
   if [ -f "$DIR/cupsd.pid" ]; then
     local pid
     pid=$(cat "$DIR/cupsd.pid")
@@ -109,13 +109,27 @@ para_cups() {
     for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
     kill -9 "$pid" 2>/dev/null || true
   fi
-  rm -f "$DIR/cupsd.pid" "$DIR/cups.nuestro"
+  rm -f "$DIR/cupsd.pid"
 }
 
 mkdir -p "$DIR"
+INICIADOS=()
 case "${1:-}" in
-  arranca) arranca_mariadb; arranca_cups; echo "servicios: MariaDB en 127.0.0.1:$PUERTO, impresora PDF" ;;
-  para) para_cups; para_mariadb ;;
+  arranca)
+    arranca_mariadb >&2
+    arranca_cups >&2
+    echo "servicios: MariaDB en 127.0.0.1:$PUERTO, impresora PDF" >&2
+    echo "${INICIADOS[*]:-}" ;;
+  para)
+    shift
+    nombres=("$@")
+    [ ${#nombres[@]} -gt 0 ] || nombres=(cups mariadb)
+    for n in "${nombres[@]}"; do
+      case "$n" in
+        cups) para_cups ;;
+        mariadb) para_mariadb ;;
+      esac
+    done ;;
   entorno) entorno ;;
   *) echo "uso: $0 arranca|para|entorno" >&2; exit 2 ;;
 esac

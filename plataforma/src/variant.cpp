@@ -70,10 +70,15 @@ bool leeNumero(const QString& texto, double& valor)
     QString t = texto.trimmed();
     if (t.isEmpty())
         return false;
-    const QChar decimalUsuario = QLocale().decimalPoint().at(0);
-    if (decimalUsuario != QLatin1Char('.') && t.contains(decimalUsuario) &&
-        !t.contains(QLatin1Char('.')))
-        t.replace(decimalUsuario, QLatin1Char('.'));
+    // "," or "." as the decimal separator; with both, the last one is the
+    // decimal separator and the other groups thousands ("1.234,5").
+    const qsizetype coma = t.lastIndexOf(QLatin1Char(','));
+    const qsizetype punto = t.lastIndexOf(QLatin1Char('.'));
+    if (coma >= 0 && punto >= 0) {
+        const QChar grupo = coma > punto ? QLatin1Char('.') : QLatin1Char(',');
+        t.remove(grupo);
+    }
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
     if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
         bool ok = false;
         const qlonglong n = t.mid(2).toLongLong(&ok, 16);

@@ -40,6 +40,9 @@ TEST(Variant, ConversionesNumericasClasicas)
         {Variant(true), -1, -1},       // True is -1
         {Variant(QStringLiteral(" 42 ")), 42, 42},
         {Variant(QStringLiteral("1.25")), 1, 1.25},
+        {Variant(QStringLiteral("2,5")), 2, 2.5},
+        {Variant(QStringLiteral("1.234,5")), 1234, 1234.5},
+        {Variant(QStringLiteral("1,234.5")), 1234, 1234.5},
         {Variant(int16_t(-7)), -7, -7},
         {Variant::moneda(123456), 12, 12.3456},
         {Variant::decimal(QStringLiteral("-10.50")), -10, -10.5},

@@ -1,0 +1,191 @@
+// Engine 3: Oracle, always through its own OLE DB provider.
+
+#include "motores/motoresInternos.h"
+#include "motores/textoSql.h"
+
+#include <plataforma/error.h>
+
+namespace motores {
+namespace {
+
+using plataforma::Variant;
+
+const QString proveedorOracle = QStringLiteral("OraOLEDB.Oracle");
+
+class MotorOracle final : public Motor {
+public:
+    int32_t tipoConexion() const override { return 3; }
+    QString nombre() const override { return QStringLiteral("ORACLE"); }
+
+    QString providerPorDefecto() const override { return proveedorOracle; }
+    bool esFichero() const override { return false; }
+    bool compruebaEdicionTrasConectar() const override { return false; }
+    QString consultaLenguajeServidor() const override { return {}; }
+    int32_t puertoPorDefecto() const override { return 1521; }
+
+    // A port left at SQL Server's 1433 becomes Oracle's 1521 and the provider
+    // is always Oracle's, whatever the settings held; both stay in the
+    // settings. With a service name the string carries a full TNS description.
+    QString cadenaConexion(AjustesConexion& a) const override
+    {
+        if (a.puerto == 1433)
+            a.puerto = 1521;
+        a.provider = proveedorOracle;
+        if (!a.sid.isEmpty())
+            return QStringLiteral("Provider=OraOLEDB.Oracle;") + QStringLiteral("Data Source=(DESCRIPTION=") +
+                   QStringLiteral("(ADDRESS_LIST=(ADDRESS=(PROTOCOL=TCP)(HOST=") + a.servidor +
+                   QStringLiteral(")(PORT=") + QString::number(a.puerto) + QStringLiteral(")))") +
+                   QStringLiteral("(CONNECT_DATA=(SERVER=DEDICATED)(SERVICE_NAME=") + a.sid +
+                   QStringLiteral(")));User Id=") + a.login + QStringLiteral(";Password=") + a.password +
+                   QLatin1Char(';');
+        return QStringLiteral("Provider=") + a.provider + QStringLiteral(";Data Source=") + a.servidor +
+               QStringLiteral(";User Id=") + a.login + QStringLiteral(";Password=") + a.password;
+    }
+    QString ubicacion(const QString&) const override { return {}; }
+
+    int32_t errorIndiceDuplicado() const override { return 0; }
+    int32_t errorTimeOut() const override { return -2147217871; }  // 0x80040E31
+    bool esErrorProtocolo(const QString&) const override { return false; }
+
+    QString fecha(const QDateTime& d, const ContextoDialecto&) const override
+    {
+        return detalle::entreComillas(d, QStringLiteral("yyyy/MM/dd"));
+    }
+    QString fechaHora(const QDateTime& d, const ContextoDialecto&) const override
+    {
+        return detalle::entreComillas(d, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    }
+    QString ahora(const ContextoDialecto&) const override { return QStringLiteral("sysdate"); }
+    QString hoy(const ContextoDialecto&) const override { return QStringLiteral("to_char(sysdate, 'DD/MM/YYYY')"); }
+    QString concat(const QString& s) const override { return s; }
+    // Oracle's || already takes a null as the empty string.
+    QString concatena(const QString& lista) const override
+    {
+        return detalle::concatenaLista(lista, [](const QString& i) { return i; }, QStringLiteral(" || "));
+    }
+    QString siNulo(const QString& c, const QString& v) const override
+    {
+        return QStringLiteral("nvl(") + c + QLatin1Char(',') + v + QLatin1Char(')');
+    }
+    QString condicion(const QString& e, const QString& t, const QString& f) const override
+    {
+        return QStringLiteral(" DECODE(") + e + QStringLiteral(",true,") + t + QLatin1Char(',') + f + QLatin1Char(')');
+    }
+    // Case-blind: the column lowered in SQL, the pattern here.
+    QString sql_like(const QString& c, const QString& p) const override
+    {
+        return QStringLiteral("lower(") + c + QStringLiteral(") like ") + p.toLower();
+    }
+    QString bol(bool b) const override { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+    Variant bolv(bool b) const override { return Variant(int16_t(b ? 1 : 0)); }
+    Variant verdad() const override { return Variant(int16_t(1)); }  // NUMBER(1) holds 1 for true
+    bool bolActivo(const Variant& v) const override { return detalle::esVerdadUno(v); }
+    // Oracle's UPDATE takes no join. A join that starts with the updated
+    // table (as `une` writes it) chooses the rows by their ROWID; the SET
+    // list may then name the updated table or its alias, not the joined ones.
+    // Any other join must be tied to the updated table by the condition.
+    QString update(const QString& tabla, const QString& set, const QString& join,
+                   const QString& where) const override
+    {
+        const QString condicion = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
+        if (join.isEmpty())
+            return QStringLiteral(" UPDATE ") + tabla + QStringLiteral(" SET ") + set + condicion;
+        const detalle::JoinDesarmado j = detalle::desarmaJoin(tabla, join);
+        if (!j.valida)
+            return QStringLiteral(" UPDATE ") + tabla + QStringLiteral(" SET ") + set +
+                   QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ") + join + condicion + QLatin1Char(')');
+        const QString nombreTabla = tabla.simplified().section(QLatin1Char(' '), 0, 0);
+        const QString destino =
+            j.alias.compare(nombreTabla, Qt::CaseInsensitive) == 0 ? nombreTabla : nombreTabla + QLatin1Char(' ') + j.alias;
+        return QStringLiteral(" UPDATE ") + destino + QStringLiteral(" SET ") + set + QStringLiteral(" WHERE ") +
+               j.alias + QStringLiteral(".ROWID IN (SELECT ") + j.alias + QStringLiteral(".ROWID FROM ") + join +
+               condicion + QLatin1Char(')');
+    }
+
+    Variant tipoDato(int32_t codigo, int16_t n) const override
+    {
+        switch (codigo) {
+        case 0: return "NUMBER(10)";
+        case 1: return "NUMBER(5)";
+        case 2: return "DATE";
+        case 3: return "NUMBER(1)";
+        case 4: return "NUMBER(12,2)";
+        case 5: return "VARCHAR2(4000)";
+        case 6: return "NUMBER(3)";
+        case 7:
+            if (n < 1)
+                throw plataforma::Error(
+                    errorNoDefinido, origenErrores(),
+                    QStringLiteral("No es posible que el tipo de datos 'texto' tenga un tamaño menor o igual a 0."));
+            return QStringLiteral("VARCHAR2 (%1)").arg(n);
+        case 8: return "NUMBER(14,4)";
+        case 9: return "NUMBER(18,8)";
+        case 10: return "DATE";
+        case 11: return "BLOB";
+        case 12: return QStringLiteral("NUMBER(14,%1)").arg(n);
+        default: return {};
+        }
+    }
+    // The name as the catalogue gives it, upper case, compared exactly.
+    int32_t datoTipo(const QString& nombreTipo, int16_t tamaño, int16_t decimales) const override
+    {
+        if (nombreTipo == QLatin1String("NUMBER")) {
+            switch (tamaño) {
+            case 1: return 3;
+            case 3: return 6;
+            case 5: return 1;
+            case 10: return 0;
+            case 12: return decimales == 2 ? 4 : 0;
+            case 14: return decimales == 4 ? 8 : 0;
+            case 18: return decimales == 8 ? 9 : 0;
+            default: return 12;
+            }
+        }
+        if (nombreTipo == QLatin1String("VARCHAR2"))
+            return tamaño == 4000 ? 5 : 7;
+        if (nombreTipo == QLatin1String("DATE"))
+            return 2;
+        if (nombreTipo == QLatin1String("BLOB"))
+            return 11;
+        return 0;
+    }
+    std::optional<int32_t> tipoDatoType(int32_t tipoAdo, int16_t precision, int16_t decimales) const override
+    {
+        switch (tipoAdo) {
+        case 2: return 1;     // adSmallInt
+        case 4: return 8;     // adSingle
+        case 5: return 9;     // adDouble
+        case 6: return 4;     // adCurrency
+        case 17: return 3;    // adUnsignedTinyInt
+        case 131:             // adNumeric: by precision and scale
+            if (decimales != 0) {
+                if (precision == 18 && decimales == 8) return 9;
+                if (precision == 14 && decimales == 4) return 8;
+                if (precision == 12 && decimales == 2) return 4;
+                return 0;
+            }
+            if (precision == 10) return 0;
+            if (precision == 5) return 1;
+            if (precision == 1) return 3;
+            return 0;
+        case 135: return 2;   // adDBTimeStamp
+        case 200: return 7;   // adVarChar
+        case 201: return 5;   // adLongVarChar
+        case 205: return 11;  // adLongVarBinary
+        default: return std::nullopt;
+        }
+    }
+
+protected:
+    QString sinTabla() const override { return QStringLiteral(" FROM DUAL"); }
+};
+
+}  // namespace
+
+const Motor& detalle::motorOracle()
+{
+    static const MotorOracle motor;
+    return motor;
+}
+
+}  // namespace motores

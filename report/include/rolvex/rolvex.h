@@ -1,0 +1,6 @@
+#pragma once
+// The report library: build a report with dIdoriv, print it, preview it.
+#include <rolvex/tipos.h>
+#include <rolvex/cObjeto.h>
+#include <rolvex/cObjetos.h>
+#include <rolvex/dIdoriv.h>

@@ -1,0 +1,453 @@
+// Drawing of pages on every surface (printer, PDF file, image, any painter),
+// printing with intervals and copies, and the custom paper size.
+//
+// There is one drawing routine, dibujaObjeto. It works in twips of the
+// printable area; each caller sets the painter's transform for its device
+// and zoom, so the same code serves paper and screen.
+#include <rolvex/dIdoriv.h>
+
+#include "interno.h"
+#include "medida.h"
+
+#include <plataforma/error.h>
+#include <plataforma/interaccion.h>
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QImage>
+#include <QImageReader>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPixmap>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rolvex {
+
+namespace {
+
+void mensajeErrorImpresion(const QString& dispositivo, const QString& descripcion)
+{
+    plataforma::interaccion().mensaje(
+        interno::tituloMensajes(),
+        QStringLiteral("Error al intentar imprimir en la impresora: ") + QLatin1Char('\n') +
+            dispositivo + QStringLiteral("\n\n") + descripcion,
+        plataforma::Icono::Ninguno, 0);
+}
+
+// A part of an interval is a page number when it reads as a number.
+bool numeroDePagina(const QString& t, int& n)
+{
+    bool ok = false;
+    QString s = t.trimmed();
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    const double d = s.toDouble(&ok);
+    if (!ok || !std::isfinite(d) || d < -32768.5 || d > 32767.5)
+        return false;
+    n = int(std::nearbyint(d));
+    return true;
+}
+
+// Pixels per twip of a device at a zoom.
+double pixelesPorTwip(const QPaintDevice& d, float zoom)
+{
+    const int dpi = d.logicalDpiX() > 0 ? d.logicalDpiX() : 96;
+    return dpi / 1440.0 * zoom;
+}
+
+}  // namespace
+
+std::vector<int16_t> dIdoriv::paginasDelIntervalo(const QString& intervalo, int16_t nCopias) const
+{
+    const int total = paginas();
+    std::vector<int16_t> copia;
+    if (intervalo.isEmpty()) {
+        for (int p = 1; p <= total; ++p)
+            copia.push_back(int16_t(p));
+    } else {
+        for (const QString& parte : intervalo.split(QLatin1Char(','))) {
+            const QStringList extremos = parte.split(QLatin1Char('-'));
+            int a = 0, b = 0;
+            if (extremos.size() == 2 && numeroDePagina(extremos[0], a) &&
+                numeroDePagina(extremos[1], b)) {
+                for (int p = a; p <= b; ++p)
+                    if (p >= 1 && p <= total)
+                        copia.push_back(int16_t(p));
+            } else if (extremos.size() == 1 && numeroDePagina(extremos[0], a)) {
+                if (a >= 1 && a <= total)
+                    copia.push_back(int16_t(a));
+            }
+        }
+    }
+    std::vector<int16_t> todas;
+    for (int c = 0; c < nCopias; ++c)
+        todas.insert(todas.end(), copia.begin(), copia.end());
+    return todas;
+}
+
+std::shared_ptr<const MedidaTexto> dIdoriv::medida(const cObjeto& o, const QString& texto) const
+{
+    const FuenteMedida f{o.fuente(), float(o.tamañoFuente()), o.fuenteBold()};
+    const float iw = o.ancho() - o.sepLeft() - o.sepRight();
+    if (o.tipo() == QLatin1String("V"))
+        return medidor_->mide(texto, f, iw, o.wordwrap(), anchoTabulacion_);
+    const uint64_t g = interno::generacion(anchoTabulacion_);
+    if (!o.medida_ || o.medida_->generacion != g) {
+        auto m = medidor_->mide(texto, f, iw, o.wordwrap(), anchoTabulacion_);
+        m->generacion = g;
+        o.medida_ = std::move(m);
+    }
+    return o.medida_;
+}
+
+void dIdoriv::dibujaObjeto(const cObjeto& o, Superficie& s, float desplazamiento)
+{
+    QPainter& p = *s.pintor;
+    const float X = o.x() + margenIzq_ - offsetIzquierdo_;
+    const float Y = o.Y() + desplazamiento + margenSup_ - offsetSuperior_;
+    const QRectF caja(X, Y, o.ancho(), o.alto());
+
+    if (o.tipo() == QLatin1String("G")) {
+        if (o.grafico().isEmpty())
+            return;
+        auto it = s.imagenes.find(o.grafico());
+        if (it == s.imagenes.end())
+            it = s.imagenes.insert(o.grafico(), QImageReader(o.grafico()).read());
+        // A picture that cannot be read is passed over; the page goes on.
+        if (!it->isNull())
+            p.drawImage(caja, *it);
+        return;
+    }
+
+    const bool fondo = o.colorFondo() != colorBlanco;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (fondo && s.vectorial)
+        p.fillRect(caja, aQColor(o.colorFondo()));
+
+    QString texto = o.texto();
+    if (o.tipo() == QLatin1String("V")) {
+        texto.replace(QLatin1String("%p"), QString::number(paginaDibujada_));
+        texto.replace(QLatin1String("%P"), QString::number(paginas()));
+    }
+    const std::shared_ptr<const MedidaTexto> m = medida(o, texto);
+    const float anchoInterior = o.ancho() - o.sepLeft() - o.sepRight();
+    const float fondoInterior = Y + o.alto() - o.sepBottom();
+    const QColor letra = aQColor(o.colorLetra());
+    float y = Y + o.sepTop();
+    QList<quint32> glifos;
+    QList<QPointF> posiciones;
+    for (const LineaTexto& l : m->lineas) {
+        // A line starts only while the print position is above the inner
+        // bottom of the box (half a twip absorbs rounding of exact fits).
+        if (y + 0.5f >= fondoInterior && &l != &m->lineas.front())
+            break;
+        float x = o.x() + o.sepLeft() + margenIzq_ - offsetIzquierdo_;
+        if (o.jusH() == aJusHCentro)
+            x += (anchoInterior - l.ancho) / 2;
+        else if (o.jusH() == aJusHDrch)
+            x += anchoInterior - l.ancho;
+        if (!fuenteTransparente_)
+            p.fillRect(QRectF(x, y, l.ancho, m->altoLinea), Qt::white);
+        p.setPen(letra);
+        for (uint32_t t = l.primerTramo; t < l.primerTramo + l.nTramos; ++t) {
+            const TramoGlifos& tr = m->tramos[t];
+            glifos.resize(tr.cuantos);
+            posiciones.resize(tr.cuantos);
+            for (uint32_t k = 0; k < tr.cuantos; ++k) {
+                glifos[k] = m->glifos[tr.primero + k];
+                posiciones[k] = QPointF(m->xs[tr.primero + k], 0);
+            }
+            QGlyphRun run;
+            run.setRawFont(medidor_->fuente(tr.fuente));
+            run.setGlyphIndexes(glifos);
+            run.setPositions(posiciones);
+            p.drawGlyphRun(QPointF(x, y + m->ascenso), run);
+        }
+        y += m->altoLinea;
+    }
+
+    // On a raster surface the background is combined with a mask pen
+    // (destination AND colour) over the text, which keeps the text visible.
+    if (!s.vectorial)
+        p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    if (fondo && !s.vectorial)
+        p.fillRect(caja, aQColor(o.colorFondo()));
+    if (o.borde()) {
+        // Border widths are screen pixels: on paper they keep the width they
+        // have on screen; elsewhere they follow the zoom, never under a pixel.
+        double ancho;
+        if (s.papel) {
+            ancho = o.tamañoBorde() * interno::twipsPorPixelPantalla;
+        } else {
+            const double px = std::max(double(o.tamañoBorde()) * zoom_, 1.0);
+            ancho = px / s.pixelesPorTwip;
+        }
+        QPen lapiz(aQColor(o.colorBorde()), ancho, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+        p.setPen(lapiz);
+        const int lados = o.tipoBorde() == 0 ? 15 : o.tipoBorde();
+        if (lados & 1)
+            p.drawLine(caja.bottomLeft(), caja.bottomRight());
+        if (lados & 2)
+            p.drawLine(caja.topLeft(), caja.topRight());
+        if (lados & 4)
+            p.drawLine(caja.topLeft(), caja.bottomLeft());
+        if (lados & 8)
+            p.drawLine(caja.topRight(), caja.bottomRight());
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void dIdoriv::dibujaSecciones(int16_t p, Superficie& s,
+                              const std::vector<const cObjeto*>* cuerpoPagina)
+{
+    auto h = [this](aTipoSeccion t) {
+        const cObjetos* c = secciones_[size_t(t - 1)].get();
+        return c ? c->altura() : 0.0f;
+    };
+    auto dibuja = [&](aTipoSeccion t, float desplazamiento) {
+        if (const cObjetos* c = secciones_[size_t(t - 1)].get())
+            for (const cObjeto& o : *c)
+                dibujaObjeto(o, s, desplazamiento);
+    };
+    const float cabezaInforme = p == 1 ? h(asecCabezaInforme) : 0.0f;
+    paginaDibujada_ = p;
+
+    if (p == 1)
+        dibuja(asecCabezaInforme, 0);
+    dibuja(aSecCabezaPagina, cabezaInforme);
+
+    const float desplazamientoCuerpo = cabezaInforme + h(aSecCabezaPagina);
+    if (cuerpoPagina) {
+        for (const cObjeto* o : *cuerpoPagina)
+            dibujaObjeto(*o, s, desplazamientoCuerpo);
+    } else if (const cObjetos* c = secciones_[aSecReport - 1].get()) {
+        for (const cObjeto& o : *c)
+            if (o.pagina() == p)
+                dibujaObjeto(o, s, desplazamientoCuerpo);
+    }
+
+    if (p == paginas()) {
+        const cObjetos* c = secciones_[aSecReport - 1].get();
+        float d;
+        if (pieAbajo_)
+            // At the bottom of the body area on every page, page 1 included.
+            d = altoUtil() - h(aSecPiePagina) - h(asecPieInforme);
+        else if (c && p > c->pagina())
+            // The footer did not fit under the last body line: it opens the
+            // extra page instead of starting where that line ended.
+            d = h(aSecCabezaPagina);
+        else
+            d = (c ? c->cursorY() : 0.0f) + h(aSecCabezaPagina) + cabezaInforme;
+        dibuja(asecPieInforme, d);
+    }
+    dibuja(aSecPiePagina, altoUtil() - h(aSecPiePagina));
+}
+
+void dIdoriv::imprimePagina(int16_t p, Superficie& s,
+                            const std::vector<const cObjeto*>* cuerpoPagina)
+{
+    dibujaSecciones(p, s, cuerpoPagina);
+}
+
+bool dIdoriv::imprimeEn(QPagedPaintDevice& destino, const QString& dispositivo,
+                        const QString& intervalo, int16_t nCopias,
+                        const std::function<bool()>& hayError)
+{
+    zoom_ = 1.0f;
+    const std::vector<int16_t> lista = paginasDelIntervalo(intervalo, nCopias);
+    if (lista.empty())
+        return true;  // nothing to print: no job, no blank sheet
+
+    // Body objects by page, in the order they were added, built once per job.
+    std::vector<std::vector<const cObjeto*>> porPagina(size_t(paginas()) + 1);
+    if (const cObjetos* c = secciones_[aSecReport - 1].get())
+        for (const cObjeto& o : *c)
+            if (o.pagina() >= 1 && size_t(o.pagina()) < porPagina.size())
+                porPagina[size_t(o.pagina())].push_back(&o);
+
+    QPainter pintor;
+    if (!pintor.begin(&destino)) {
+        mensajeErrorImpresion(dispositivo, QStringLiteral("No se ha podido iniciar el trabajo de impresión."));
+        return false;
+    }
+    Superficie s;
+    s.pintor = &pintor;
+    s.papel = true;
+    s.vectorial = !pintor.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+    s.pixelesPorTwip = pixelesPorTwip(destino, 1.0f);
+    pintor.scale(destino.logicalDpiX() / 1440.0, destino.logicalDpiY() / 1440.0);
+    // The device's origin is the corner of the paper, the drawing's is the
+    // printable corner.
+    pintor.translate(offsetIzquierdo_, offsetSuperior_);
+    const QTransform base = pintor.transform();
+
+    bool primera = true;
+    for (int16_t p : lista) {
+        // One sheet per printed page, copies included: a new page goes before
+        // every page but the first, never after the last.
+        if (!primera && !destino.newPage()) {
+            mensajeErrorImpresion(dispositivo, QStringLiteral("La impresora no ha aceptado una página nueva."));
+            pintor.end();
+            return false;
+        }
+        primera = false;
+        pintor.setTransform(base);
+        imprimePagina(p, s, &porPagina[size_t(p)]);
+        if (hayError && hayError()) {
+            mensajeErrorImpresion(dispositivo, QStringLiteral("La impresora ha informado de un error."));
+            pintor.end();
+            return false;
+        }
+    }
+    pintor.end();
+    if (hayError && hayError()) {
+        mensajeErrorImpresion(dispositivo, QStringLiteral("La impresora ha informado de un error."));
+        return false;
+    }
+    return true;
+}
+
+bool dIdoriv::imprime(const QString& intervalo, int16_t nCopias)
+{
+    zoom_ = 1.0f;
+    if (!impresoraQt_) {
+        mensajeErrorImpresion(QString(), QStringLiteral("No hay ninguna impresora seleccionada."));
+        return false;
+    }
+    QPrinter& pr = *impresoraQt_;
+    pr.setPageOrientation(orientacion_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    estableceAltoAncho(altoPagina_, anchoPagina_);
+    ajustaMargenes();
+    pr.setDocName(nombreDocumento_);
+    pr.setCopyCount(1);
+    pr.setOutputFileName(QString());
+    QPrinter* impresora = &pr;
+    const bool ok = imprimeEn(pr, pr.printerName(), intervalo, nCopias, [impresora] {
+        return impresora->printerState() == QPrinter::Error ||
+               impresora->printerState() == QPrinter::Aborted;
+    });
+    return ok;
+}
+
+bool dIdoriv::guardaPdf(const QString& fichero, const QString& intervalo, int16_t nCopias)
+{
+    ajustaMargenes();
+    QPdfWriter pdf(fichero);
+    pdf.setResolution(1200);
+    pdf.setCreator(nombreProducto() + QStringLiteral(" v") + versionRolvex());
+    pdf.setTitle(nombreDocumento_);
+    const QPageSize tam(QSizeF(anchoPagina_ / interno::twipsPorMm, altoPagina_ / interno::twipsPorMm),
+                        QPageSize::Millimeter, formulario_, QPageSize::FuzzyMatch);
+    pdf.setPageLayout(QPageLayout(tam, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    return imprimeEn(pdf, fichero, intervalo, nCopias, {});
+}
+
+QSize dIdoriv::tamañoMuestra(float zcoef, const QPaintDevice& d) const
+{
+    const double k = pixelesPorTwip(d, zcoef);
+    const double ancho = (anchoPagina_ - offsetDerecho_ - offsetIzquierdo_) * k;
+    const double alto = (altoPagina_ - offsetSuperior_ - offsetInferior_) * k;
+    return QSize(std::max(1, int(std::lround(ancho))), std::max(1, int(std::lround(alto))));
+}
+
+void dIdoriv::muestraPagina(QPainter& pic, int16_t p, float& zc, float zcoef)
+{
+    zoom_ = zcoef;
+    zc = zcoef;
+    Superficie s;
+    s.pintor = &pic;
+    s.papel = dynamic_cast<QPagedPaintDevice*>(pic.device()) != nullptr;
+    s.vectorial = !pic.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+    s.pixelesPorTwip = pic.device() ? pixelesPorTwip(*pic.device(), zcoef) : zcoef / 15.0;
+    pic.save();
+    pic.scale(s.pixelesPorTwip, s.pixelesPorTwip);
+    dibujaSecciones(p, s, nullptr);
+    pic.restore();
+}
+
+void dIdoriv::muestraPagina(QImage& pic, int16_t p, float& zc, float zcoef)
+{
+    QImage nueva(tamañoMuestra(zcoef, pic.isNull() ? QImage(1, 1, QImage::Format_RGB32) : pic),
+                 QImage::Format_RGB32);
+    if (!pic.isNull()) {
+        nueva.setDotsPerMeterX(pic.dotsPerMeterX());
+        nueva.setDotsPerMeterY(pic.dotsPerMeterY());
+    }
+    nueva.fill(Qt::white);
+    {
+        QPainter pintor(&nueva);
+        muestraPagina(pintor, p, zc, zcoef);
+    }
+    pic = std::move(nueva);
+}
+
+void dIdoriv::muestraPagina(QPixmap& pic, int16_t p, float& zc, float zcoef)
+{
+    QPixmap nueva(tamañoMuestra(zcoef, pic.isNull() ? QPixmap(1, 1) : pic));
+    nueva.fill(Qt::white);
+    {
+        QPainter pintor(&nueva);
+        muestraPagina(pintor, p, zc, zcoef);
+    }
+    pic = std::move(nueva);
+}
+
+QString dIdoriv::recorta(const QString& l, float ancho, QPainter& display) const
+{
+    if (!display.device())
+        return QString();
+    const QFontMetricsF fm(display.font(), display.device());
+    const double twipsPorPixel = 1440.0 / std::max(1, display.device()->logicalDpiX());
+    for (qsizetype n = l.size(); n >= 1; --n) {
+        const QString prefijo = l.left(n);
+        if (fm.horizontalAdvance(prefijo) * twipsPorPixel < zoom_ * ancho)
+            return prefijo;
+    }
+    return QString();
+}
+
+void dIdoriv::estableceAltoAncho(const Longitud& alto, const Longitud& ancho)
+{
+    try {
+        // Thousandths of a millimetre, as paper forms are measured.
+        auto milesimas = [this](const Longitud& v) {
+            return std::llround(double(convierte(v)) / interno::twipsPorMm * 1000.0);
+        };
+        const long long milAlto = milesimas(alto);
+        const long long milAncho = milesimas(ancho);
+        formulario_ = QStringLiteral("vox9_") + alto.aTexto() + QLatin1Char('x') + ancho.aTexto();
+        bool aceptado = true;
+        if (impresoraQt_) {
+            // Page sizes are portrait shapes; in landscape the printer turns
+            // them, so the report's width is given as the size's height.
+            const bool apaisado = orientacion_ == 2;
+            const QSizeF mm = apaisado ? QSizeF(milAlto / 1000.0, milAncho / 1000.0)
+                                       : QSizeF(milAncho / 1000.0, milAlto / 1000.0);
+            aceptado = impresoraQt_->setPageSize(
+                QPageSize(mm, QPageSize::Millimeter, formulario_, QPageSize::FuzzyMatch));
+            if (aceptado) {
+                impresoraQt_->setPageOrientation(apaisado ? QPageLayout::Landscape
+                                                          : QPageLayout::Portrait);
+                const float a = altoPagina_, w = anchoPagina_;
+                leeMedidasImpresora();
+                anchoPagina_ = w;
+                altoPagina_ = a;
+            }
+        }
+        if (aceptado) {
+            altoPagina_ = convierte(alto);
+            anchoPagina_ = convierte(ancho);
+        }
+        ajustaMargenes();
+    } catch (const plataforma::Error& e) {
+        plataforma::interaccion().mensaje(interno::tituloMensajes(),
+                                          QStringLiteral("Error creando formulario.") +
+                                              QLatin1Char('\n') + e.descripcion(),
+                                          plataforma::Icono::Exclamacion, 0);
+    }
+}
+
+}  // namespace rolvex

@@ -1,0 +1,43 @@
+#pragma once
+// Connection strings: what the caller wrote, turned into what a provider opens.
+//
+//   Provider=SQLite;Data Source=<file>[;Mode=Read]   the SQLite library, directly
+//   Driver={...};... or DSN=...;...                  ODBC, passed through unchanged
+//   Provider=MSDASQL;...                             ODBC, the Provider key dropped
+//   Provider=<an OLE DB provider>;...                ODBC, through the provider map
+//
+// The provider map (provider name -> ODBC driver) has built-in defaults that an
+// administrator can override in a small file; see README.md for where it is
+// looked for and for the key table of each provider family.
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace ado {
+
+struct CadenaTraducida {
+    enum class Clase { Sqlite, Odbc };
+    Clase clase = Clase::Odbc;
+    QString cadenaOdbc;         // Odbc: the string given to the driver manager
+    QString fichero;            // Sqlite: the database file
+    bool soloLectura = false;   // Sqlite: "Mode=Read"
+    QString fuenteDatos;        // the "Data Source" property as the caller gave it
+    QString proveedor;          // the provider named by the caller; empty for an ODBC string
+    QString controlador;        // the ODBC driver the provider mapped to
+    int tiempoConexion = -1;    // "Connect Timeout" in seconds, -1 when not given
+};
+
+// Throws ado::Error (proveedorNoEncontrado, or argumentoNoValido for a string
+// that cannot be read).
+CadenaTraducida traduceCadena(const QString& cadena);
+
+// Splits "a=b; c = d ;..." into trimmed pairs, honouring {..}, ".." and '..'
+// quoting of values. Keys keep their case; callers compare them without it.
+std::vector<std::pair<QString, QString>> partesCadena(const QString& cadena);
+
+// The override file in effect (empty when none was found), for messages.
+QString ficheroProveedores();
+
+}  // namespace ado

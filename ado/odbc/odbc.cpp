@@ -1,0 +1,666 @@
+// The ODBC provider: the ODBC 3 C API, wide-character entry points (the
+// same code builds against unixODBC and the system driver manager on
+// Windows; SQLWCHAR is UTF-16 on both, like QString).
+//
+// Driver quirks hidden here:
+// - MariaDB/MySQL ignore SQL_ATTR_QUERY_TIMEOUT (01S02, then run on): the
+//   session's max_statement_time (MariaDB) or max_execution_time (MySQL)
+//   carries the time-out instead; its error 1969 (HY018) / 3024 is a time-out.
+// - MariaDB ignores SQL_ATTR_LOGIN_TIMEOUT against a silent host: CONN_TIMEOUT
+//   goes into its connection string as well.
+// - FreeTDS honours SQL_ATTR_LOGIN_TIMEOUT and waits for ever without one, so
+//   a login time-out is always set.
+
+#include "../src/proveedor.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+namespace ado::detalle {
+namespace {
+
+const QString origenOdbc = QStringLiteral("ODBC");
+
+SQLWCHAR* w(const QString& s) { return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(reinterpret_cast<const char16_t*>(s.utf16()))); }
+QString q(const SQLWCHAR* p, qsizetype n = -1)
+{
+    if (n < 0) {
+        n = 0;
+        while (p[n]) ++n;
+    }
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(p), n);
+}
+
+// One environment for the process, made on first use.
+SQLHENV entorno()
+{
+    static SQLHENV env = [] {
+        SQLHENV e = SQL_NULL_HENV;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e);
+        SQLSetEnvAttr(e, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return e;
+    }();
+    return env;
+}
+
+std::vector<Diagnostico> diagnosticos(SQLSMALLINT tipo, SQLHANDLE h)
+{
+    std::vector<Diagnostico> r;
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLWCHAR estado[6] = {};
+        SQLINTEGER nativo = 0;
+        SQLWCHAR msg[1024];
+        SQLSMALLINT largo = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(tipo, h, i, estado, &nativo, msg, SQLSMALLINT(std::size(msg)), &largo);
+        if (!SQL_SUCCEEDED(rc)) break;
+        r.push_back({q(estado, 5), nativo, q(msg, std::min<qsizetype>(largo, qsizetype(std::size(msg)) - 1))});
+    }
+    return r;
+}
+
+
+class EnlaceOdbc;
+
+class CursorOdbc final : public Cursor {
+public:
+    CursorOdbc(EnlaceOdbc* e, SQLHSTMT s, int64_t afectados);
+    ~CursorOdbc() override { suelta(); }
+    const std::vector<Columna>& columnas() const override { return cols_; }
+    bool siguiente(std::vector<Variant>& fila) override;
+    int64_t filasAfectadas() const override { return afectados_; }
+    void suelta();
+
+    std::vector<Columna> cols_;
+    std::vector<SQLSMALLINT> tiposSql_;
+
+private:
+    Variant lee(SQLUSMALLINT i);
+    EnlaceOdbc* e_;
+    SQLHSTMT s_;
+    int64_t afectados_;
+    bool fin_ = false;
+    std::vector<char> buf_;
+};
+
+class EnlaceOdbc final : public Enlace {
+public:
+    EnlaceOdbc(const QString& cadena, int tiempoConexion, int tiempoComando, const QString& fuente)
+        : fuente_(fuente)
+    {
+        if (SQLAllocHandle(SQL_HANDLE_DBC, entorno(), &dbc_) != SQL_SUCCESS)
+            throw Error(errores::conexionPerdida, origenOdbc,
+                        QStringLiteral("No se pudo preparar la conexión ODBC (¿está instalado el gestor de controladores?)."));
+        QString texto = cadena;
+        // A login time-out always: FreeTDS would wait for ever on a silent host.
+        const int espera = tiempoConexion > 0 ? tiempoConexion : 15;
+        SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(espera)), 0);
+        const QString driver = valorDe(cadena, QStringLiteral("Driver"));
+        if ((driver.contains(QLatin1String("maria"), Qt::CaseInsensitive)
+             || driver.contains(QLatin1String("mysql"), Qt::CaseInsensitive))
+            && valorDe(cadena, QStringLiteral("CONN_TIMEOUT")).isEmpty()) {
+            if (!texto.endsWith(';')) texto += ';';
+            texto += QStringLiteral("CONN_TIMEOUT=%1").arg(espera);
+        }
+        SQLWCHAR salida[2048];
+        SQLSMALLINT largo = 0;
+        const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, w(texto), SQL_NTS, salida, SQLSMALLINT(std::size(salida)),
+                                               &largo, SQL_DRIVER_NOPROMPT);
+        if (!SQL_SUCCEEDED(rc)) {
+            auto d = diagnosticos(SQL_HANDLE_DBC, dbc_);
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+            dbc_ = SQL_NULL_HDBC;
+            Diagnostico pri = d.empty() ? Diagnostico{QStringLiteral("08001"), 0,
+                                                      QStringLiteral("No se pudo conectar con el origen de datos.")}
+                                        : d.front();
+            if (pri.sqlState == QLatin1String("IM002"))
+                pri.mensaje = QStringLiteral("No se encuentra el controlador ODBC '%1': %2").arg(driver, pri.mensaje);
+            Error e = errorDe(pri, Motor::Otro, origenOdbc);
+            // A failed login is a failed connection for the callers.
+            if (e.Number() != errores::proveedorNoEncontrado)
+                throw Error(errores::conexionPerdida, origenOdbc, pri.mensaje, pri.nativo, pri.sqlState);
+            throw e;
+        }
+        conectado_ = true;
+        if (rc == SQL_SUCCESS_WITH_INFO) avisos_ = diagnosticos(SQL_HANDLE_DBC, dbc_);
+        dbms_ = info(SQL_DBMS_NAME);
+        version_ = info(SQL_DBMS_VER);
+        servidor_ = info(SQL_SERVER_NAME);
+        comilla_ = info(SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+        const QString nombreDriver = info(SQL_DRIVER_NAME);
+        if (dbms_.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)
+            || version_.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive))
+            motor_ = Motor::MariaDb;
+        else if (dbms_.contains(QLatin1String("MySQL"), Qt::CaseInsensitive))
+            motor_ = nombreDriver.contains(QLatin1String("maodbc"), Qt::CaseInsensitive)
+                             && version_.contains(QLatin1String("-MariaDB"), Qt::CaseInsensitive)
+                         ? Motor::MariaDb
+                         : Motor::MySql;
+        else if (dbms_.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
+            motor_ = Motor::SqlServer;
+        else if (dbms_.contains(QLatin1String("Oracle"), Qt::CaseInsensitive))
+            motor_ = Motor::Oracle;
+        else if (dbms_.contains(QLatin1String("ACCESS"), Qt::CaseInsensitive) || dbms_.contains(QLatin1String("MDB")))
+            motor_ = Motor::Access;
+        fijaTiempoComando(tiempoComando);
+    }
+
+    ~EnlaceOdbc() override
+    {
+        for (CursorOdbc* c : std::set<CursorOdbc*>(vivos_)) c->suelta();
+        if (dbc_) {
+            if (conectado_) SQLDisconnect(dbc_);
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        }
+    }
+
+    static QString valorDe(const QString& cadena, const QString& clave)
+    {
+        for (const QString& p : cadena.split(';')) {
+            const qsizetype i = p.indexOf('=');
+            if (i > 0 && p.left(i).trimmed().compare(clave, Qt::CaseInsensitive) == 0) {
+                QString v = p.mid(i + 1).trimmed();
+                if (v.startsWith('{') && v.endsWith('}')) v = v.mid(1, v.size() - 2);
+                return v;
+            }
+        }
+        return {};
+    }
+
+    QString info(SQLUSMALLINT que)
+    {
+        SQLWCHAR b[512] = {};
+        SQLSMALLINT largo = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfoW(dbc_, que, b, sizeof(b), &largo))) return {};
+        return q(b, std::min<qsizetype>(largo / 2, qsizetype(std::size(b)) - 1));
+    }
+
+    Motor motor() const override { return motor_; }
+
+    [[noreturn]] void falla(SQLSMALLINT tipo, SQLHANDLE h, SQLHSTMT liberar = SQL_NULL_HSTMT)
+    {
+        auto d = diagnosticos(tipo, h);
+        if (liberar) {
+            actual_ = SQL_NULL_HSTMT;
+            SQLFreeHandle(SQL_HANDLE_STMT, liberar);
+        }
+        Diagnostico pri = d.empty() ? Diagnostico{QStringLiteral("HY000"), 0, QStringLiteral("Error ODBC sin diagnóstico.")}
+                                    : d.front();
+        // The driver's first record is not always the cause: prefer a time-out
+        // or a link failure if any record says so.
+        for (const auto& x : d)
+            if (numeroClasico(x, motor_) == errores::tiempoAgotado || numeroClasico(x, motor_) == errores::conexionPerdida) {
+                pri = x;
+                break;
+            }
+        if (cancelado_ && numeroClasico(pri, motor_) != errores::conexionPerdida)
+            pri.mensaje = QStringLiteral("Operación cancelada. ") + pri.mensaje;
+        throw errorDe(pri, motor_, origenOdbc);
+    }
+
+    void apuntaAvisos(SQLSMALLINT tipo, SQLHANDLE h)
+    {
+        for (auto& d : diagnosticos(tipo, h))
+            if (d.sqlState != QLatin1String("01004") && d.sqlState != QLatin1String("01S02")) avisos_.push_back(d);
+    }
+
+    struct Enlazados {
+        // Buffers must not move until the statement has run.
+        std::vector<QString> textos;
+        std::vector<QByteArray> bytes;
+        std::vector<SQL_TIMESTAMP_STRUCT> fechas;
+        std::vector<int64_t> enteros;
+        std::vector<double> dobles;
+        std::vector<SQLLEN> indicadores;
+    };
+
+    void enlaza(SQLHSTMT s, const std::vector<Variant>& ps, Enlazados& e)
+    {
+        e.textos.reserve(ps.size());
+        e.bytes.reserve(ps.size());
+        e.fechas.reserve(ps.size());
+        e.enteros.reserve(ps.size());
+        e.dobles.reserve(ps.size());
+        e.indicadores.reserve(ps.size());
+        using T = Variant::Tipo;
+        for (size_t k = 0; k < ps.size(); ++k) {
+            const Variant& v = ps[k];
+            const auto n = SQLUSMALLINT(k + 1);
+            SQLRETURN rc = SQL_SUCCESS;
+            switch (v.tipo()) {
+            case T::Empty: case T::Null:
+                e.indicadores.push_back(SQL_NULL_DATA);
+                rc = SQLBindParameter(s, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &e.indicadores.back());
+                break;
+            case T::Booleano: case T::Entero16: case T::Entero32: case T::Entero64:
+                e.enteros.push_back(v.tipo() == T::Booleano ? (v.aBooleano() ? 1 : 0) : v.aEntero64());
+                e.indicadores.push_back(0);
+                rc = SQLBindParameter(s, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &e.enteros.back(), 0,
+                                      &e.indicadores.back());
+                break;
+            case T::Simple: case T::Doble:
+                e.dobles.push_back(v.aDoble());
+                e.indicadores.push_back(0);
+                rc = SQLBindParameter(s, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &e.dobles.back(), 0,
+                                      &e.indicadores.back());
+                break;
+            case T::Moneda: case T::Decimal: {
+                QString t = v.tipo() == T::Moneda ? QString::number(double(v.aMonedaDiezMilesimas()) / 10000.0, 'f', 4)
+                                                  : v.aTexto();
+                const qsizetype punto = t.indexOf('.');
+                const int escala = punto < 0 ? 0 : int(t.size() - punto - 1);
+                e.textos.push_back(t);
+                e.indicadores.push_back(SQLLEN(t.size() * 2));
+                rc = SQLBindParameter(s, n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_DECIMAL, SQLULEN(std::max<qsizetype>(t.size(), 1)),
+                                      SQLSMALLINT(escala), w(e.textos.back()), SQLLEN(t.size() * 2), &e.indicadores.back());
+                break;
+            }
+            case T::Fecha: {
+                const QDateTime f = v.aFecha();
+                SQL_TIMESTAMP_STRUCT ts{};
+                ts.year = SQLSMALLINT(f.date().year());
+                ts.month = SQLUSMALLINT(f.date().month());
+                ts.day = SQLUSMALLINT(f.date().day());
+                ts.hour = SQLUSMALLINT(f.time().hour());
+                ts.minute = SQLUSMALLINT(f.time().minute());
+                ts.second = SQLUSMALLINT(f.time().second());
+                ts.fraction = SQLUINTEGER(f.time().msec()) * 1000000u;
+                e.fechas.push_back(ts);
+                e.indicadores.push_back(sizeof(ts));
+                rc = SQLBindParameter(s, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23,
+                                      ts.fraction ? 3 : 0, &e.fechas.back(), sizeof(ts), &e.indicadores.back());
+                break;
+            }
+            case T::Texto: {
+                e.textos.push_back(v.aTexto());
+                const QString& t = e.textos.back();
+                e.indicadores.push_back(SQLLEN(t.size() * 2));
+                rc = SQLBindParameter(s, n, SQL_PARAM_INPUT, SQL_C_WCHAR, t.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
+                                      SQLULEN(std::max<qsizetype>(t.size(), 1)), 0, w(t), SQLLEN(t.size() * 2),
+                                      &e.indicadores.back());
+                break;
+            }
+            case T::Bytes: {
+                e.bytes.push_back(v.aBytes());
+                QByteArray& b = e.bytes.back();
+                e.indicadores.push_back(SQLLEN(b.size()));
+                rc = SQLBindParameter(s, n, SQL_PARAM_INPUT, SQL_C_BINARY, b.size() > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY,
+                                      SQLULEN(std::max<qsizetype>(b.size(), 1)), 0, b.data(), SQLLEN(b.size()),
+                                      &e.indicadores.back());
+                break;
+            }
+            }
+            if (!SQL_SUCCEEDED(rc)) falla(SQL_HANDLE_STMT, s, s);
+        }
+    }
+
+    SQLHSTMT nuevaSentencia()
+    {
+        SQLHSTMT s = SQL_NULL_HSTMT;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &s))) falla(SQL_HANDLE_DBC, dbc_);
+        if (!sesionTiempo() && tiempo_ > 0)
+            SQLSetStmtAttrW(s, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(tiempo_)), 0);
+        return s;
+    }
+
+    std::unique_ptr<Cursor> ejecuta(const QString& sql, const std::vector<Variant>& parametros) override
+    {
+        cancelado_ = false;
+        SQLHSTMT s = nuevaSentencia();
+        Enlazados e;
+        if (!parametros.empty()) enlaza(s, parametros, e);
+        actual_ = s;
+        SQLRETURN rc = SQLExecDirectW(s, w(sql), SQL_NTS);
+        if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE) falla(SQL_HANDLE_STMT, s, s);
+        if (rc == SQL_SUCCESS_WITH_INFO) apuntaAvisos(SQL_HANDLE_STMT, s);
+        int64_t afectados = 0;
+        for (;;) {
+            SQLSMALLINT ncols = 0;
+            if (rc != SQL_NO_DATA) SQLNumResultCols(s, &ncols);
+            if (ncols > 0) {
+                auto c = std::make_unique<CursorOdbc>(this, s, -1);
+                describe(*c, s, ncols);
+                return c;
+            }
+            SQLLEN n = 0;
+            if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(s, &n)) && n > 0) afectados += n;
+            rc = SQLMoreResults(s);
+            if (rc == SQL_NO_DATA) break;
+            if (rc == SQL_ERROR) falla(SQL_HANDLE_STMT, s, s);
+            if (rc == SQL_SUCCESS_WITH_INFO) apuntaAvisos(SQL_HANDLE_STMT, s);
+        }
+        actual_ = SQL_NULL_HSTMT;
+        SQLFreeHandle(SQL_HANDLE_STMT, s);
+        return std::make_unique<CursorOdbc>(this, SQLHSTMT(SQL_NULL_HSTMT), afectados);
+    }
+
+    int tipoClasico(SQLSMALLINT t, bool sinSigno, const QString& nombreTipo) const
+    {
+        const bool estrecho = motor_ == Motor::MariaDb || motor_ == Motor::MySql;  // the classic driver was ANSI
+        const QString nt = nombreTipo.toLower();
+        switch (t) {
+        case SQL_SMALLINT: return adSmallInt;
+        case SQL_INTEGER: return adInteger;
+        case SQL_BIGINT: return adBigInt;
+        case SQL_TINYINT: return sinSigno ? adUnsignedTinyInt : adTinyInt;
+        case SQL_BIT: return adBoolean;
+        case SQL_REAL: return adSingle;
+        case SQL_FLOAT: case SQL_DOUBLE: return adDouble;
+        case SQL_DECIMAL: case SQL_NUMERIC:
+            return nt.contains(QLatin1String("money")) ? adCurrency : adNumeric;
+        case SQL_TYPE_DATE: case SQL_DATE: return adDBDate;
+        case SQL_TYPE_TIME: case SQL_TIME: return adDBTime;
+        case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP: return adDBTimeStamp;
+        case SQL_CHAR: return adChar;
+        case SQL_VARCHAR: return adVarChar;
+        case SQL_LONGVARCHAR: return adLongVarChar;
+        case SQL_WCHAR: return estrecho ? adChar : adWChar;
+        case SQL_WVARCHAR: return estrecho ? adVarChar : adVarWChar;
+        case SQL_WLONGVARCHAR: return estrecho ? adLongVarChar : adLongVarWChar;
+        case SQL_BINARY: return adBinary;
+        case SQL_VARBINARY: return adVarBinary;
+        case SQL_LONGVARBINARY: return adLongVarBinary;
+        case SQL_GUID: return adGUID;
+        default: return adVarChar;
+        }
+    }
+
+    void describe(CursorOdbc& c, SQLHSTMT s, SQLSMALLINT ncols)
+    {
+        c.cols_.resize(size_t(ncols));
+        c.tiposSql_.resize(size_t(ncols));
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(ncols); ++i) {
+            SQLWCHAR nombre[256] = {};
+            SQLSMALLINT largo = 0, tipo = 0, decimales = 0, nulos = 0;
+            SQLULEN tam = 0;
+            SQLDescribeColW(s, i, nombre, SQLSMALLINT(std::size(nombre)), &largo, &tipo, &tam, &decimales, &nulos);
+            Columna& col = c.cols_[i - 1];
+            col.nombre = q(nombre, std::min<qsizetype>(largo, 255));
+            SQLLEN sinSigno = 0, autoinc = 0;
+            SQLColAttributeW(s, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &sinSigno);
+            SQLColAttributeW(s, i, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &autoinc);
+            auto texto = [&](SQLUSMALLINT campo) {
+                SQLWCHAR b[256] = {};
+                SQLSMALLINT l = 0;
+                if (!SQL_SUCCEEDED(SQLColAttributeW(s, i, campo, b, sizeof(b), &l, nullptr))) return QString();
+                return q(b, std::min<qsizetype>(l / 2, 255));
+            };
+            const QString nombreTipo = texto(SQL_DESC_TYPE_NAME);
+            col.tabla = texto(SQL_DESC_BASE_TABLE_NAME);
+            col.columnaBase = texto(SQL_DESC_BASE_COLUMN_NAME);
+            col.tipo = tipoClasico(tipo, sinSigno == SQL_TRUE, nombreTipo);
+            col.autoIncremento = autoinc == SQL_TRUE;
+            col.admiteNulos = nulos != SQL_NO_NULLS;
+            c.tiposSql_[i - 1] = tipo;
+            const bool largoTipo = tipo == SQL_LONGVARCHAR || tipo == SQL_WLONGVARCHAR || tipo == SQL_LONGVARBINARY
+                || tam == 0 || tam > 8000;
+            col.largo = largoTipo && (col.tipo == adLongVarChar || col.tipo == adLongVarWChar || col.tipo == adLongVarBinary
+                                      || col.tipo == adVarChar || col.tipo == adVarBinary || col.tipo == adVarWChar);
+            col.tamaño = tam > 2147483647u || tam == 0 ? 2147483647 : int64_t(tam);
+            switch (col.tipo) {
+            case adSmallInt: col.precision = 5; col.tamaño = 2; break;
+            case adInteger: col.precision = 10; col.tamaño = 4; break;
+            case adBigInt: col.precision = 19; col.tamaño = 8; break;
+            case adTinyInt: case adUnsignedTinyInt: col.precision = 3; col.tamaño = 1; break;
+            case adBoolean: col.tamaño = 2; break;
+            case adSingle: col.precision = 7; col.tamaño = 4; break;
+            case adDouble: col.precision = 15; col.tamaño = 8; break;
+            case adNumeric: case adCurrency: col.precision = int(tam); col.escala = decimales; col.tamaño = 19; break;
+            case adDBTimeStamp: col.precision = 19; col.tamaño = 16; break;
+            default: break;
+            }
+        }
+    }
+
+    void fijaTiempoComando(int segundos) override
+    {
+        tiempo_ = segundos;
+        if (!sesionTiempo()) return;
+        // The session variable carries the time-out; a refusal is not an error.
+        const QString sql = motor_ == Motor::MariaDb
+                                ? QStringLiteral("SET SESSION max_statement_time=%1").arg(segundos)
+                                : QStringLiteral("SET SESSION max_execution_time=%1").arg(qint64(segundos) * 1000);
+        SQLHSTMT s = SQL_NULL_HSTMT;
+        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &s))) {
+            SQLExecDirectW(s, w(sql), SQL_NTS);
+            SQLFreeHandle(SQL_HANDLE_STMT, s);
+        }
+    }
+
+    bool sesionTiempo() const { return motor_ == Motor::MariaDb || motor_ == Motor::MySql; }
+
+    std::unique_ptr<Cursor> tablas() override
+    {
+        SQLHSTMT s = nuevaSentencia();
+        actual_ = s;
+        const QString tipos = QStringLiteral("TABLE,VIEW");
+        SQLRETURN rc = SQLTablesW(s, nullptr, 0, nullptr, 0, w(QStringLiteral("%")), SQL_NTS, w(tipos), SQL_NTS);
+        if (!SQL_SUCCEEDED(rc)) falla(SQL_HANDLE_STMT, s, s);
+        SQLSMALLINT ncols = 0;
+        SQLNumResultCols(s, &ncols);
+        auto c = std::make_unique<CursorOdbc>(this, s, -1);
+        describe(*c, s, ncols);
+        static const char* nombres[] = {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE", "DESCRIPTION"};
+        for (size_t i = 0; i < c->cols_.size() && i < 5; ++i) c->cols_[i].nombre = QLatin1String(nombres[i]);
+        return c;
+    }
+
+    void completaClaves(std::vector<Columna>& columnas, const QString& tablaDeSql) override
+    {
+        QString tabla;
+        for (auto& c : columnas) {
+            if (c.tabla.isEmpty() && !tablaDeSql.isEmpty() && !c.columnaBase.isEmpty()) c.tabla = tablaDeSql;
+            if (c.tabla.isEmpty() && c.columnaBase.isEmpty() && !tablaDeSql.isEmpty()) {
+                c.tabla = tablaDeSql;
+                c.columnaBase = c.nombre;
+            }
+            if (tabla.isEmpty()) tabla = c.tabla;
+        }
+        if (tabla.isEmpty()) return;
+        SQLHSTMT s = SQL_NULL_HSTMT;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &s))) return;
+        std::set<QString> claves;
+        if (SQL_SUCCEEDED(SQLPrimaryKeysW(s, nullptr, 0, nullptr, 0, w(tabla), SQL_NTS))) {
+            SQLWCHAR b[256];
+            SQLLEN ind = 0;
+            while (SQL_SUCCEEDED(SQLFetch(s)))
+                if (SQL_SUCCEEDED(SQLGetData(s, 4, SQL_C_WCHAR, b, sizeof(b), &ind)) && ind >= 0)
+                    claves.insert(q(b, std::min<qsizetype>(ind / 2, 255)).toLower());
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, s);
+        for (auto& c : columnas)
+            if (c.tabla.compare(tabla, Qt::CaseInsensitive) == 0)
+                c.clave = claves.count((c.columnaBase.isEmpty() ? c.nombre : c.columnaBase).toLower()) > 0;
+    }
+
+    std::vector<Diagnostico> tomaAvisos() override { return std::exchange(avisos_, {}); }
+
+    void interrumpe() override
+    {
+        cancelado_ = true;
+        if (SQLHSTMT s = actual_.load()) SQLCancel(s);
+    }
+
+    QString cita(const QString& id) const override
+    {
+        if (comilla_.isEmpty()) return id;
+        return comilla_ + QString(id).replace(comilla_, comilla_ + comilla_) + comilla_;
+    }
+
+    Variant ultimoId() override
+    {
+        QString sql;
+        if (motor_ == Motor::MariaDb || motor_ == Motor::MySql) sql = QStringLiteral("SELECT LAST_INSERT_ID()");
+        else if (motor_ == Motor::SqlServer || motor_ == Motor::Access) sql = QStringLiteral("SELECT @@IDENTITY");
+        else return {};
+        try {
+            auto c = ejecuta(sql, {});
+            std::vector<Variant> fila;
+            if (c->siguiente(fila) && !fila.empty()) return fila[0];
+        } catch (const Error&) {
+        }
+        return {};
+    }
+
+    QString propiedad(const QString& nombre) override
+    {
+        if (nombre.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
+            return fuente_.isEmpty() ? servidor_ : fuente_;
+        if (nombre.compare(QLatin1String("DBMS Name"), Qt::CaseInsensitive) == 0) return dbms_;
+        if (nombre.compare(QLatin1String("DBMS Version"), Qt::CaseInsensitive) == 0) return version_;
+        return {};
+    }
+
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+    bool conectado_ = false;
+    Motor motor_ = Motor::Otro;
+    QString fuente_, dbms_, version_, servidor_, comilla_;
+    int tiempo_ = 0;
+    std::vector<Diagnostico> avisos_;
+    std::atomic<SQLHSTMT> actual_{SQL_NULL_HSTMT};
+    std::atomic<bool> cancelado_{false};
+    std::set<CursorOdbc*> vivos_;
+};
+
+CursorOdbc::CursorOdbc(EnlaceOdbc* e, SQLHSTMT s, int64_t afectados) : e_(e), s_(s), afectados_(afectados)
+{
+    if (s_) e_->vivos_.insert(this);
+}
+
+void CursorOdbc::suelta()
+{
+    if (!s_) return;
+    if (e_->actual_.load() == s_) e_->actual_ = SQL_NULL_HSTMT;
+    SQLFreeHandle(SQL_HANDLE_STMT, s_);
+    s_ = SQL_NULL_HSTMT;
+    e_->vivos_.erase(this);
+}
+
+bool CursorOdbc::siguiente(std::vector<Variant>& fila)
+{
+    if (!s_ || fin_) return false;
+    e_->actual_ = s_;
+    const SQLRETURN rc = SQLFetch(s_);
+    if (rc == SQL_NO_DATA) {
+        fin_ = true;
+        SQLFreeStmt(s_, SQL_CLOSE);
+        return false;
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+        fin_ = true;
+        e_->falla(SQL_HANDLE_STMT, s_);
+    }
+    fila.resize(cols_.size());
+    for (size_t i = 0; i < cols_.size(); ++i) fila[i] = lee(SQLUSMALLINT(i + 1));
+    return true;
+}
+
+Variant CursorOdbc::lee(SQLUSMALLINT i)
+{
+    const Columna& col = cols_[i - 1];
+    SQLLEN ind = 0;
+    auto comprueba = [&](SQLRETURN rc) {
+        if (!SQL_SUCCEEDED(rc)) e_->falla(SQL_HANDLE_STMT, s_);
+    };
+    switch (col.tipo) {
+    case adSmallInt: case adTinyInt: case adUnsignedTinyInt: {
+        SQLSMALLINT v = 0;
+        comprueba(SQLGetData(s_, i, SQL_C_SSHORT, &v, 0, &ind));
+        return ind == SQL_NULL_DATA ? Variant::nulo() : Variant(int16_t(v));
+    }
+    case adInteger: {
+        SQLINTEGER v = 0;
+        comprueba(SQLGetData(s_, i, SQL_C_SLONG, &v, 0, &ind));
+        return ind == SQL_NULL_DATA ? Variant::nulo() : Variant(int32_t(v));
+    }
+    case adBigInt: {
+        SQLBIGINT v = 0;
+        comprueba(SQLGetData(s_, i, SQL_C_SBIGINT, &v, 0, &ind));
+        return ind == SQL_NULL_DATA ? Variant::nulo() : Variant(int64_t(v));
+    }
+    case adBoolean: {
+        unsigned char v = 0;
+        comprueba(SQLGetData(s_, i, SQL_C_BIT, &v, 0, &ind));
+        return ind == SQL_NULL_DATA ? Variant::nulo() : Variant(v != 0);
+    }
+    case adSingle: {
+        float v = 0;
+        comprueba(SQLGetData(s_, i, SQL_C_FLOAT, &v, 0, &ind));
+        return ind == SQL_NULL_DATA ? Variant::nulo() : Variant(v);
+    }
+    case adDouble: {
+        double v = 0;
+        comprueba(SQLGetData(s_, i, SQL_C_DOUBLE, &v, 0, &ind));
+        return ind == SQL_NULL_DATA ? Variant::nulo() : Variant(v);
+    }
+    case adDBTimeStamp: case adDBDate: case adDBTime: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        comprueba(SQLGetData(s_, i, SQL_C_TYPE_TIMESTAMP, &ts, sizeof(ts), &ind));
+        if (ind == SQL_NULL_DATA) return Variant::nulo();
+        if (col.tipo == adDBTime)
+            return Variant(QDateTime(plataforma::diaCeroFechas(), QTime(ts.hour, ts.minute, ts.second), Qt::UTC));
+        return Variant(QDateTime(QDate(ts.year, ts.month, ts.day),
+                                 QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)), Qt::UTC));
+    }
+    case adBinary: case adVarBinary: case adLongVarBinary: {
+        // In chunks: the first call tells the total when the driver knows it.
+        QByteArray r;
+        if (buf_.size() < 65536) buf_.resize(65536);
+        for (;;) {
+            const SQLRETURN rc = SQLGetData(s_, i, SQL_C_BINARY, buf_.data(), SQLLEN(buf_.size()), &ind);
+            if (rc == SQL_NO_DATA) break;
+            comprueba(rc);
+            if (ind == SQL_NULL_DATA) return Variant::nulo();
+            if (rc == SQL_SUCCESS) {
+                r.append(buf_.data(), qsizetype(ind));
+                break;
+            }
+            if (ind != SQL_NO_TOTAL && r.isEmpty()) r.reserve(qsizetype(ind));
+            r.append(buf_.data(), qsizetype(buf_.size()));
+        }
+        return Variant(r);
+    }
+    default: {  // text, decimals, GUIDs: as UTF-16 text, in chunks
+        QString r;
+        if (buf_.size() < 65536) buf_.resize(65536);
+        const qsizetype capacidad = qsizetype(buf_.size() / sizeof(SQLWCHAR));
+        for (;;) {
+            const SQLRETURN rc = SQLGetData(s_, i, SQL_C_WCHAR, buf_.data(), SQLLEN(buf_.size()), &ind);
+            if (rc == SQL_NO_DATA) break;
+            comprueba(rc);
+            if (ind == SQL_NULL_DATA) return Variant::nulo();
+            const auto* p = reinterpret_cast<const SQLWCHAR*>(buf_.data());
+            if (rc == SQL_SUCCESS) {
+                r += q(p, qsizetype(ind) / qsizetype(sizeof(SQLWCHAR)));
+                break;
+            }
+            r += q(p, capacidad - 1);  // a full buffer ends with its terminator
+        }
+        if (col.tipo == adNumeric) return Variant::decimal(r);
+        if (col.tipo == adCurrency) {
+            bool ok = false;
+            const double d = r.toDouble(&ok);
+            return ok ? Variant::monedaDesdeDoble(d) : Variant(r);
+        }
+        return Variant(r);
+    }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Enlace> abreOdbc(const QString& cadenaOdbc, int tiempoConexion, int tiempoComando, const QString& fuenteDatos)
+{
+    return std::make_unique<EnlaceOdbc>(cadenaOdbc, tiempoConexion, tiempoComando, fuenteDatos);
+}
+
+}  // namespace ado::detalle

@@ -1,0 +1,125 @@
+// Provider strings to ODBC strings: what the driver manager receives is the
+// whole behaviour for the engines that cannot run here.
+#include <ado/cadena.h>
+#include <ado/error.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using ado::CadenaTraducida;
+using ado::traduceCadena;
+
+namespace {
+
+struct Caso {
+    const char* entrada;
+    const char* odbc;         // expected ODBC string
+    const char* fuenteDatos;  // expected "Data Source" property
+};
+
+class SinFicheroDeProveedores : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // An empty variable naming a missing file: no override applies.
+        qputenv("VOX9_ADO_PROVEEDORES", dir.filePath(QStringLiteral("no-existe.conf")).toLocal8Bit());
+    }
+    void TearDown() override { qunsetenv("VOX9_ADO_PROVEEDORES"); }
+    QTemporaryDir dir;
+};
+
+TEST_F(SinFicheroDeProveedores, ProveedoresSeTraducenAlControladorOdbc)
+{
+    const Caso casos[] = {
+        // SQL Server as the connection class writes it: port after a comma, language, no encryption.
+        {"Provider=sqloledb.1;Data Source=srv,1433;Current Language=spanish;Initial Catalog=db;User ID=u;Password=p",
+         "Driver={FreeTDS};Server=srv;Port=1433;Language=spanish;Database=db;UID=u;PWD=p", "srv,1433"},
+        // Instance without port: FreeTDS asks the browser service.
+        {"Provider=SQLOLEDB.1;Network Library=DBMSSOCN;Data Source=srv\\SQLEXPRESS;Initial Catalog=db;User ID=u;Password=p;Encrypt=yes",
+         "Driver={FreeTDS};Server=srv\\SQLEXPRESS;Database=db;UID=u;PWD=p;Encryption=require", "srv\\SQLEXPRESS"},
+        // Instance and port: the port wins; unknown keys are dropped.
+        {"Provider=sqloledb;Data Source=10.0.0.5\\INST,1500;Initial Catalog=g;User ID=sa;Password=a;Packet Size=4096;Workstation ID=PC1",
+         "Driver={FreeTDS};Server=10.0.0.5;Port=1500;Database=g;UID=sa;PWD=a;WSID=PC1", "10.0.0.5\\INST,1500"},
+        {"Provider=MSOLEDBSQL;Data Source=(local);Initial Catalog=x;User ID=u;Password={p;w}",
+         "Driver={FreeTDS};Server=localhost;Database=x;UID=u;PWD={p;w}", "(local)"},
+        // Oracle with a full TNS description and without one.
+        {"Provider=OraOLEDB.Oracle;Data Source=(DESCRIPTION=(ADDRESS_LIST=(ADDRESS=(PROTOCOL=TCP)(HOST=ora)(PORT=1521)))"
+         "(CONNECT_DATA=(SERVER=DEDICATED)(SERVICE_NAME=XE)));User Id=scott;Password=tiger;",
+         "Driver={Oracle ODBC Driver};DBQ={(DESCRIPTION=(ADDRESS_LIST=(ADDRESS=(PROTOCOL=TCP)(HOST=ora)(PORT=1521)))"
+         "(CONNECT_DATA=(SERVER=DEDICATED)(SERVICE_NAME=XE)))};UID=scott;PWD=tiger",
+         "(DESCRIPTION=(ADDRESS_LIST=(ADDRESS=(PROTOCOL=TCP)(HOST=ora)(PORT=1521)))(CONNECT_DATA=(SERVER=DEDICATED)(SERVICE_NAME=XE)))"},
+        {"Provider=OraOLEDB.Oracle;Data Source=ORCL;User Id=u;Password=p", "Driver={Oracle ODBC Driver};DBQ=ORCL;UID=u;PWD=p", "ORCL"},
+        // Access: the leading blank of " Data Source" is not part of the key.
+        {"Provider=Microsoft.Jet.OLEDB.4.0; Data Source=C:\\datos\\gestion.mdb;Persist Security Info=False",
+         "Driver={MDBTools};DBQ=C:\\datos\\gestion.mdb", "C:\\datos\\gestion.mdb"},
+        // ODBC strings pass through unchanged; MSDASQL only loses its Provider key.
+        {"Driver={mySQL};Server=h;Port=3306;Option=149512;Stmt=;Database=d;Uid=u;Pwd=p;Option=3",
+         "Driver={mySQL};Server=h;Port=3306;Option=149512;Stmt=;Database=d;Uid=u;Pwd=p;Option=3", "h"},
+        {"Provider=MSDASQL;DSN=contab;UID=u", "DSN=contab;UID=u", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.entrada);
+        const CadenaTraducida t = traduceCadena(QString::fromUtf8(c.entrada));
+        EXPECT_EQ(t.clase, CadenaTraducida::Clase::Odbc);
+        EXPECT_EQ(t.cadenaOdbc, QString::fromUtf8(c.odbc));
+        EXPECT_EQ(t.fuenteDatos, QString::fromUtf8(c.fuenteDatos));
+    }
+}
+
+TEST_F(SinFicheroDeProveedores, SqliteYErroresDeCadena)
+{
+    const auto t = traduceCadena(QStringLiteral("Provider=SQLite;Data Source=/tmp/a b.db;Mode=Read"));
+    EXPECT_EQ(t.clase, CadenaTraducida::Clase::Sqlite);
+    EXPECT_EQ(t.fichero, QStringLiteral("/tmp/a b.db"));
+    EXPECT_TRUE(t.soloLectura);
+    EXPECT_EQ(traduceCadena(QStringLiteral("Provider=sqloledb;Data Source=s;Connect Timeout=7")).tiempoConexion, 7);
+
+    struct Malo { const char* cadena; int32_t numero; };
+    const Malo malos[] = {
+        {"Provider=NoExiste.1;Data Source=x", ado::errores::proveedorNoEncontrado},
+        {"Provider=SQLite", ado::errores::argumentoNoValido},
+        {"", ado::errores::argumentoNoValido},
+        {"Driver={sin cerrar;Server=x", ado::errores::argumentoNoValido},
+        {"Provider=sqloledb;basura", ado::errores::argumentoNoValido},
+    };
+    for (const Malo& m : malos) {
+        SCOPED_TRACE(m.cadena);
+        try {
+            traduceCadena(QString::fromUtf8(m.cadena));
+            ADD_FAILURE() << "se esperaba un error";
+        } catch (const ado::Error& e) {
+            EXPECT_EQ(e.Number(), m.numero);
+            EXPECT_FALSE(e.Description().isEmpty());
+        }
+    }
+}
+
+TEST(FicheroDeProveedores, SustituyeElControladorDeUnProveedor)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("proveedores.conf"));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# mapa local\n[proveedores]\nsqloledb.1 = {ODBC Driver 18 for SQL Server}\n"
+            "OraOLEDB.Oracle=Oracle 21 ODBC driver\nMiProveedor = MariaDB\n");
+    f.close();
+    qputenv("VOX9_ADO_PROVEEDORES", ruta.toLocal8Bit());
+    EXPECT_EQ(ado::ficheroProveedores(), ruta);
+    // A Microsoft driver takes the port after a comma, and Encrypt as is.
+    EXPECT_EQ(traduceCadena(QStringLiteral("Provider=sqloledb.1;Data Source=srv\\I,1433;Initial Catalog=db;Encrypt=yes"))
+                  .cadenaOdbc,
+              QStringLiteral("Driver={ODBC Driver 18 for SQL Server};Server=srv\\I,1433;Database=db;Encrypt=yes"));
+    EXPECT_EQ(traduceCadena(QStringLiteral("Provider=OraOLEDB.Oracle;Data Source=ORCL;User Id=u")).cadenaOdbc,
+              QStringLiteral("Driver={Oracle 21 ODBC driver};DBQ=ORCL;UID=u"));
+    // A provider only the file knows is passed as an ODBC string to its driver.
+    EXPECT_EQ(traduceCadena(QStringLiteral("Provider=MiProveedor;Server=h;Database=d")).cadenaOdbc,
+              QStringLiteral("Driver={MariaDB};Server=h;Database=d"));
+    // Providers the file does not name keep their default.
+    EXPECT_EQ(traduceCadena(QStringLiteral("Provider=sqloledb;Data Source=s")).controlador, QStringLiteral("FreeTDS"));
+    qunsetenv("VOX9_ADO_PROVEEDORES");
+}
+
+}  // namespace

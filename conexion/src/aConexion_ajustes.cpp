@@ -1,0 +1,252 @@
+// aConexion: settings, the connection string, opening, re-opening, probing
+// and closing the connection.
+#include "conexion/aConexion.h"
+
+#include "conexion/cListaParametros.h"
+#include "motores/motor.h"
+
+#include <comun/modTorvask1.h>
+#include <plataforma/error.h>
+#include <plataforma/eventos.h>
+#include <plataforma/interaccion.h>
+
+namespace {
+
+const QString kTituloMensajes = QStringLiteral("Objeto AConexion");
+const QString kErrorAbriendo = QStringLiteral("Error abriendo la base de datos.");
+
+std::function<void(const plataforma::Variant&, const plataforma::Variant&)>& ganchoReconexion()
+{
+    static std::function<void(const plataforma::Variant&, const plataforma::Variant&)> gancho;
+    return gancho;
+}
+
+}  // namespace
+
+aConexion::aConexion(QObject* parent) : QObject(parent), con_(std::make_unique<ado::Connection>())
+{
+    con_->setCursorLocation(ado::adUseClient);
+    connect(con_.get(), &ado::Connection::willExecute, this, &aConexion::con_WillExecute);
+    connect(con_.get(), &ado::Connection::executeComplete, this, &aConexion::con_ExecuteComplete);
+    connect(con_.get(), &ado::Connection::connectComplete, this, &aConexion::con_ConnectComplete);
+    connect(con_.get(), &ado::Connection::infoMessage, this, &aConexion::con_InfoMessage);
+    lenguajeConexion_ = QStringLiteral("spanish");
+    zonaHoraria_ = 0;
+    activaReloj();
+}
+
+aConexion::~aConexion() = default;
+
+void aConexion::tipoConexion(int32_t tipo)
+{
+    tipoConexion_ = tipo;
+    if (tipo == 1 && provider_.isEmpty())
+        provider_ = motor().providerPorDefecto();
+}
+
+void aConexion::azure(bool b)
+{
+    azure_ = b;
+    if (b)
+        zonaHoraria_ = 2;
+}
+
+const motores::Motor& aConexion::motor() const
+{
+    return motores::motorPara(tipoConexion_);
+}
+
+void aConexion::estableceGanchoReconexion(std::function<void(const Variant&, const Variant&)> g)
+{
+    ganchoReconexion() = std::move(g);
+}
+
+QString aConexion::construyeCadenaConexion()
+{
+    if (provider_.isEmpty())
+        provider_ = motor().providerPorDefecto();
+    directorioBD_ = motores::carpetaBaseDatos(directorioBD_);
+    if (!cadenaConexion_.isEmpty())
+        return cadenaConexion_;
+
+    motores::AjustesConexion a;
+    a.provider = provider_;
+    a.servidor = servidor_;
+    a.baseDatos = baseDatos_;
+    a.login = login_;
+    a.password = password_;
+    a.puerto = puerto_;
+    a.sid = sid_;
+    a.driver = driver_;
+    a.directorioBD = directorioBD_;
+    a.conexionEncriptada = conexionEncriptada_;
+    a.servidorRemoto = servidorRemoto_;
+    a.lenguajeConexion = lenguajeConexion_;
+    const QString cadena = motor().cadenaConexion(a);
+    // MySQL and Oracle adjust the port and the provider for good.
+    puerto_ = a.puerto;
+    provider_ = a.provider;
+    return cadena;
+}
+
+void aConexion::muestraErrorApertura(const QString& descripcion)
+{
+    plataforma::interaccion().mensaje(kTituloMensajes, kErrorAbriendo + QLatin1Char('\r') + descripcion,
+                                      plataforma::Icono::Ninguno);
+}
+
+void aConexion::conecta(bool silencioso)
+{
+    if (con_->State() & ado::adStateOpen)
+        con_->Close();
+    roturaDetectada_ = false;
+    errorProtocoloTDS_ = false;
+    errorConexion_ = false;
+    mensajeErrorConexion_.clear();
+    conectando_ = true;
+    ficheroBD_ = baseDatos_;
+    secuencias_.reset();
+
+    const QString cadena = construyeCadenaConexion();
+    con_->setCommandTimeout(60);
+
+    try {
+        plataforma::interaccion().reloj(true);
+        plataforma::dejaCorrerMensajes();
+        if (conexionAsincrona_) {
+            con_->Open(cadena, QString(), QString(), ado::adAsyncConnect);
+        } else {
+            con_->Open(cadena, QString(), QString(), ado::adOptionUnspecified);
+            conectando_ = false;
+        }
+        plataforma::interaccion().reloj(false);
+
+        if (!conexionAsincrona_) {
+            if (motor().compruebaEdicionTrasConectar() && sqlServerEdition() == QLatin1String("SQL Azure"))
+                azure(true);
+            cargaTablasSecuencia();
+            const QString consultaLenguaje = motor().consultaLenguajeServidor();
+            if (!consultaLenguaje.isEmpty())
+                lenguajeServidor_ = contenido(QStringLiteral("lenguaje"), consultaLenguaje).aTextoONulo();
+        }
+    } catch (const plataforma::Error& e) {
+        plataforma::interaccion().reloj(false);
+        mensajeErrorConexion_ = e.descripcion();
+        conectando_ = false;
+        errorConexion_ = true;
+        if (!silencioso)
+            muestraErrorApertura(e.descripcion());
+    }
+}
+
+bool aConexion::reconecta(bool sinMensaje)
+{
+    bool resultado = false;
+    try {
+        if (!sinMensaje)
+            plataforma::interaccion().reloj(true);
+        if (con_->State() & ado::adStateOpen)
+            con_->Close();
+        plataforma::dejaCorrerMensajes();
+        vaciaBuffers();
+        if (conexionAsincrona_) {
+            con_->Open(con_->ConnectionString(), QString(), QString(), ado::adAsyncConnect);
+        } else {
+            con_->Open(con_->ConnectionString(), QString(), QString(), ado::adOptionUnspecified);
+            cargaTablasSecuencia();
+        }
+        if (!sinMensaje)
+            plataforma::interaccion().reloj(false);
+        resultado = true;
+        roturaDetectada_ = false;
+    } catch (const plataforma::Error& e) {
+        if (!sinMensaje) {
+            plataforma::interaccion().reloj(false);
+            muestraErrorApertura(e.descripcion());
+        }
+        return resultado;
+    }
+    // The start-up module hears of the reconnection with the profile and the
+    // agent. A program that keeps neither (the launcher) is not told that
+    // the database failed to open: it did not.
+    if (ganchoReconexion()) {
+        const cListaParametros& p = cListaParametros::instancia();
+        const Variant perfil = p.existeValor(QStringLiteral("perfil")) ? p.valor(QStringLiteral("perfil")) : Variant();
+        const Variant agente = p.existeValor(QStringLiteral("codAgente")) ? p.valor(QStringLiteral("codAgente")) : Variant();
+        ganchoReconexion()(perfil, agente);
+    }
+    return resultado;
+}
+
+void aConexion::desconecta()
+{
+    try {
+        if (con_->State() & ado::adStateOpen) {
+            if (codConexion_ > 0)
+                executeNR(QStringLiteral("UPDATE tConexiones SET desconexion=") + ahora() +
+                          QStringLiteral(" WHERE codConexion=") + QString::number(codConexion_));
+            vaciaBuffers();
+            con_->Close();
+        }
+    } catch (const plataforma::Error& e) {
+        modTorvask1::mensajeAplicacion(QStringLiteral("Error al cerrar la conexión con la base de datos.") +
+                                       QLatin1Char('\r') + e.descripcion());
+    }
+}
+
+void aConexion::pruebaConexion()
+{
+    try {
+        hoySistema();
+    } catch (...) {
+        // The execute events have noted what happened; see conexionRota.
+    }
+}
+
+bool aConexion::conexionAbierta() const
+{
+    try {
+        return (con_->State() & ado::adStateOpen) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool aConexion::conexionRota() const
+{
+    return !conexionAbierta() || roturaDetectada_;
+}
+
+QString aConexion::sqlServerEdition()
+{
+    return contenido(QStringLiteral("e"), QStringLiteral("SELECT SERVERPROPERTY('edition') as e")).aTextoONulo();
+}
+
+QString aConexion::sqlServerVersion()
+{
+    QString v = contenido(QStringLiteral("e"), QStringLiteral("SELECT @@version as e")).aTextoONulo();
+    v.replace(QStringLiteral("Azure"), QStringLiteral("Cloud"), Qt::CaseSensitive);
+    return v;
+}
+
+QString aConexion::ubicacion()
+{
+    if (!motor().esFichero())
+        return QString();
+    return motor().ubicacion(con_->Properties(QStringLiteral("Data Source")).aTextoONulo());
+}
+
+void aConexion::con_ConnectComplete(const ado::Error* error, int)
+{
+    conectando_ = false;
+    if (error) {
+        errorConexion_ = true;
+        mensajeErrorConexion_ = error->descripcion();
+    }
+    emit conexionTerminada();
+}
+
+void aConexion::con_InfoMessage(const ado::Error*, int)
+{
+    // Driver messages feed the debug log, which is kept by the diagnostics.
+}

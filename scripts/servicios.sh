@@ -33,8 +33,15 @@ export VOX9_CARPETA_PDF=${HOME:-/root}/PDF
 EOV
 }
 
+# Alive when anything answers on the port: a server another run started is
+# reused, never started twice (ping succeeds even when access is denied).
 mariadb_vivo() {
-  mariadb-admin --no-defaults --socket="$SOCKET" -uroot ping >/dev/null 2>&1
+  mariadb-admin --no-defaults --protocol=tcp -h127.0.0.1 -P"$PUERTO" -u"$USUARIO" -p"$CLAVE" \
+    --connect-timeout=2 ping >/dev/null 2>&1
+}
+
+mariadb_raiz() {
+  mariadb --no-defaults --socket="$SOCKET" -uroot "$@"
 }
 
 arranca_mariadb() {
@@ -58,7 +65,7 @@ arranca_mariadb() {
     tail -n 20 "$DIR/mariadb.err" >&2 || true
     return 1
   fi
-  mariadb --no-defaults --socket="$SOCKET" -uroot <<EOSQL
+  mariadb_raiz <<EOSQL
 CREATE DATABASE IF NOT EXISTS \`$BASE\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;
 CREATE USER IF NOT EXISTS '$USUARIO'@'127.0.0.1' IDENTIFIED BY '$CLAVE';
 CREATE USER IF NOT EXISTS '$USUARIO'@'localhost' IDENTIFIED BY '$CLAVE';

@@ -235,7 +235,11 @@ CadenaTraducida traduceCadena(const QString& cadena)
             if (!igual(k, "Provider") && !(sustituido && igual(k, "Driver"))) s.pon(k, v);
         break;
     case Familia::SqlServer: {
-        const bool freetds = controlador.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive);
+        // Microsoft's own drivers take "host,port" in one key; every other
+        // driver (FreeTDS, or one an administrator maps the provider to) takes
+        // the host and the port as keys of their own, the ODBC custom.
+        const bool freetds = !controlador.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive) &&
+                             !controlador.contains(QLatin1String("SQL Native Client"), Qt::CaseInsensitive);
         // Data Source = host[\instance][,port]
         QString anfitrion = t.fuenteDatos, instancia, puerto;
         if (const qsizetype coma = anfitrion.indexOf(','); coma >= 0) {

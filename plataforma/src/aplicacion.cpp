@@ -21,12 +21,30 @@ bool hayPantalla()
 #endif
 }
 
+namespace {
+
+QtMessageHandler manejadorAnterior = nullptr;
+
+// The offscreen platform says what it cannot do for a window nobody sees;
+// an unattended run's terminal is for the program's own messages.
+void filtraAvisosSinPantalla(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto)
+{
+    if (tipo == QtWarningMsg && (texto.contains(QLatin1String("propagateSizeHints")) ||
+                                 texto.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))))
+        return;
+    if (manejadorAnterior)
+        manejadorAnterior(tipo, contexto, texto);
+}
+
+}  // namespace
+
 bool eligePlataformaGrafica()
 {
     const char* elegida = std::getenv("QT_QPA_PLATFORM");
     if ((elegida && *elegida) || hayPantalla())
         return false;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    manejadorAnterior = qInstallMessageHandler(filtraAvisosSinPantalla);
     return true;
 }
 

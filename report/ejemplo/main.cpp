@@ -2,14 +2,22 @@
 // of body lines given on the command line.
 //
 //   rolvex-ejemplo [lineas] [--pdf fichero.pdf] [--png prefijo] [--intervalo 1-3]
+//                  [--ventana [--captura prefijo]]
 //
-// Without --pdf or --png it prints on the system's default printer.
+// Without --pdf, --png or --ventana it prints on the system's default
+// printer. --ventana shows the report in a window with the preview control
+// (paging, zoom, print dialog); --captura saves that window as
+// prefijo-100.png and prefijo-50.png (zoom 100 % and 50 %) and closes it.
 #include <rolvex/rolvex.h>
 
 #include <plataforma/aplicacion.h>
 
 #include <QDir>
 #include <QImage>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -152,6 +160,31 @@ void construye(dIdoriv& r, int lineas, const QString& logo)
     r.colorFondo(colorBlanco);
 }
 
+// The report in a window of its own, in the preview control.
+int ventana(dIdoriv& r, const QString& captura)
+{
+    QWidget w;
+    w.setWindowTitle(QStringLiteral("rolvex-ejemplo: vista previa"));
+    auto* vista = new RolvexPreview(&w);
+    auto* capa = new QVBoxLayout(&w);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(vista);
+    w.resize(900, 700);
+    vista->setReport(r);
+    w.show();
+    if (captura.isEmpty())
+        return QApplication::exec();
+    QApplication::processEvents();
+    bool ok = w.grab().save(captura + QStringLiteral("-100.png"));
+    // 100 % to 50 %: five presses of the zoom-out button.
+    auto* menos = vista->findChild<QToolButton*>(QStringLiteral("bZoomMenos"));
+    for (int i = 0; i < 5; ++i)
+        menos->click();
+    QApplication::processEvents();
+    ok = w.grab().save(captura + QStringLiteral("-50.png")) && ok;
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -159,7 +192,8 @@ int main(int argc, char** argv)
     auto app = plataforma::creaAplicacion(argc, argv, QStringLiteral("rolvex-ejemplo"),
                                           QStringLiteral(ROLVEX_EJEMPLO_VERSION));
     int lineas = 120;
-    QString pdf, png, intervalo;
+    QString pdf, png, intervalo, captura;
+    bool conVentana = false;
     const QStringList args = app->arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--pdf") && i + 1 < args.size())
@@ -168,11 +202,15 @@ int main(int argc, char** argv)
             png = args[++i];
         else if (args[i] == QLatin1String("--intervalo") && i + 1 < args.size())
             intervalo = args[++i];
+        else if (args[i] == QLatin1String("--ventana"))
+            conVentana = true;
+        else if (args[i] == QLatin1String("--captura") && i + 1 < args.size())
+            captura = args[++i];
         else if (args[i].toInt() > 0)
             lineas = args[i].toInt();
         else {
             std::fprintf(stderr, "uso: rolvex-ejemplo [lineas] [--pdf fichero] [--png prefijo] "
-                                 "[--intervalo 1-3]\n");
+                                 "[--intervalo 1-3] [--ventana [--captura prefijo]]\n");
             return 2;
         }
     }
@@ -195,7 +233,9 @@ int main(int argc, char** argv)
     }
     if (!pdf.isEmpty())
         ok = r.guardaPdf(pdf, intervalo) && ok;
-    if (pdf.isEmpty() && png.isEmpty())
+    if (conVentana || !captura.isEmpty())
+        ok = ventana(r, captura) == 0 && ok;
+    else if (pdf.isEmpty() && png.isEmpty())
         ok = r.imprime(intervalo, r.nCopias());
     return ok ? 0 : 1;
 }

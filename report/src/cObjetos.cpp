@@ -23,15 +23,22 @@ void cObjetos::limpia()
 
 cObjeto& cObjetos::Add(const QString& Key, const QString& sKey)
 {
-    if (!sKey.isEmpty() && claves_.contains(sKey))
-        throw plataforma::Error(457, QStringLiteral("cObjetos"),
-                                QStringLiteral("Esta clave ya está asociada con un elemento de "
-                                               "esta colección"));
+    // One hash lookup: the key's slot is found (or made, empty) once, and
+    // filled when the object exists. An empty slot left by a failed
+    // allocation reads as "no such key" everywhere.
+    cObjeto** hueco = nullptr;
+    if (!sKey.isEmpty()) {
+        hueco = &claves_[sKey];
+        if (*hueco)
+            throw plataforma::Error(457, QStringLiteral("cObjetos"),
+                                    QStringLiteral("Esta clave ya está asociada con un elemento de "
+                                                   "esta colección"));
+    }
     objetos_.push_back(std::make_unique<cObjeto>());
     cObjeto& o = *objetos_.back();
     o.Key = Key;
-    if (!sKey.isEmpty())
-        claves_.insert(sKey, &o);
+    if (hueco)
+        *hueco = &o;
     return o;
 }
 

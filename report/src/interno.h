@@ -17,6 +17,7 @@ inline constexpr double twipsPorMm = 1440.0 / 25.4;
 inline constexpr double twipsPorPixelPantalla = 15.0;
 
 QString tituloMensajes();  // "Rolvex v" + version
+QString rutaLibreria();    // absolute path of the library file in use
 [[noreturn]] void desbordamiento();
 
 // Tag of a measure: it stays valid while the tab width it expanded is the same.

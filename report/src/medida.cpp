@@ -126,6 +126,9 @@ std::vector<Palabra> partePalabras(const QString& p, const ParrafoFormado& f, fl
 
 QStringList Medidor::parrafos(const QString& texto, int tab)
 {
+    // Most boxes hold one paragraph without tabs: no copy, no search.
+    if (!texto.contains(QLatin1Char('\t')) && !texto.contains(QLatin1Char('\r')))
+        return QStringList{texto};
     QString t = texto;
     if (t.contains(QLatin1Char('\t')))
         t.replace(QLatin1Char('\t'), QString(std::max(tab, 0), QLatin1Char(' ')));
@@ -143,10 +146,9 @@ QFont Medidor::qfont(const FuenteMedida& f)
     return q;
 }
 
-QString Medidor::clave(const FuenteMedida& f)
+Medidor::Clave Medidor::clave(const FuenteMedida& f)
 {
-    return f.nombre + QLatin1Char('|') + QString::number(std::lround(f.puntos * twipsPorPunto)) +
-           (f.negrita ? QLatin1String("|b") : QLatin1String("|n"));
+    return Clave{f.nombre, std::lround(f.puntos * twipsPorPunto), f.negrita};
 }
 
 const Medidor::Metricas& Medidor::metricas(const FuenteMedida& f)
@@ -155,22 +157,29 @@ const Medidor::Metricas& Medidor::metricas(const FuenteMedida& f)
     if (ultima_ && f.puntos == ultimaFuente_.puntos && f.negrita == ultimaFuente_.negrita &&
         f.nombre == ultimaFuente_.nombre)
         return *ultima_;
-    const QString k = clave(f);
-    auto it = metricas_.find(k);
-    if (it == metricas_.end()) {
+    Clave k = clave(f);
+    const Metricas* encontrada = nullptr;
+    for (const auto& [c, m] : metricas_) {
+        if (c.pixeles == k.pixeles && c.negrita == k.negrita && c.nombre == k.nombre) {
+            encontrada = m.get();
+            break;
+        }
+    }
+    if (!encontrada) {
         const QFont q = qfont(f);
         const QFontMetricsF fm(q);
-        Metricas m;
-        m.alto = float(fm.ascent() + fm.descent());
-        m.ascenso = float(fm.ascent());
-        m.crudo = QRawFont::fromFont(q);
-        m.indice = indiceFuente(m.crudo);
-        m.fuente = q;
-        it = metricas_.insert(k, std::make_shared<Metricas>(m));
+        auto m = std::make_unique<Metricas>();
+        m->alto = float(fm.ascent() + fm.descent());
+        m->ascenso = float(fm.ascent());
+        m->crudo = QRawFont::fromFont(q);
+        m->indice = indiceFuente(m->crudo);
+        m->fuente = q;
+        encontrada = m.get();
+        metricas_.emplace_back(std::move(k), std::move(m));
     }
     ultimaFuente_ = f;
-    ultima_ = it->get();
-    return **it;
+    ultima_ = encontrada;
+    return *encontrada;
 }
 
 float Medidor::altoEspacio(const FuenteMedida& f)

@@ -85,12 +85,21 @@ private:
         uint16_t indice = 0;  // of `crudo` in fuentes_
         QFont fuente;
     };
+    // A face at a size: the name, the pixel size in twips and the weight.
+    // Two sizes in points that round to the same twips are the same face.
+    struct Clave {
+        QString nombre;
+        long pixeles = 0;
+        bool negrita = false;
+    };
     static QFont qfont(const FuenteMedida& f);
-    static QString clave(const FuenteMedida& f);
+    static Clave clave(const FuenteMedida& f);
     const Metricas& metricas(const FuenteMedida& f);
     uint16_t indiceFuente(const QRawFont& rf);
 
-    QHash<QString, std::shared_ptr<Metricas>> metricas_;  // stable addresses
+    // A report uses a handful of faces, looked up thousands of times: a short
+    // list searched in order beats building and hashing a text key.
+    std::vector<std::pair<Clave, std::unique_ptr<Metricas>>> metricas_;  // stable addresses
     FuenteMedida ultimaFuente_;
     const Metricas* ultima_ = nullptr;
     std::vector<QRawFont> fuentes_;

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
+#include <QUuid>
 #include <QPrinterInfo>
 #include <QString>
 #include <QStringList>
@@ -68,6 +71,36 @@ inline QStringList textosPdf(const QString& fichero)
     if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
         paginas.removeLast();
     return paginas;
+}
+
+// The CUPS PDF queue writes each job as a PDF file named after the job's title.
+inline QString carpetaPdf()
+{
+    const QString c = qEnvironmentVariable("VOX9_CARPETA_PDF");
+    return c.isEmpty() ? QDir::home().filePath(QStringLiteral("PDF")) : c;
+}
+
+// Waits up to 60 s for the queue's file of a job and for it to be complete.
+inline QString esperaTrabajo(const QString& titulo)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000) {
+        const QStringList f = QDir(carpetaPdf()).entryList({titulo + QStringLiteral("*.pdf")}, QDir::Files);
+        if (!f.isEmpty()) {
+            const QString ruta = QDir(carpetaPdf()).filePath(f.first());
+            if (paginasPdf(ruta) > 0)
+                return ruta;
+        }
+        QThread::msleep(200);
+    }
+    return QString();
+}
+
+inline QString tituloUnico(const char* que)
+{
+    return QStringLiteral("rolvex_%1_%2")
+        .arg(QLatin1String(que), QUuid::createUuid().toString(QUuid::Id128).left(12));
 }
 
 }  // namespace prueba

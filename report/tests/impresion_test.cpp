@@ -3,44 +3,9 @@
 // job a unique title and wait (bounded) for that file.
 #include "comun.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
-#include <QRegularExpression>
-#include <QThread>
-#include <QUuid>
-
 using namespace rolvex;
 
 namespace {
-
-QString carpetaPdf()
-{
-    const QString c = qEnvironmentVariable("VOX9_CARPETA_PDF");
-    return c.isEmpty() ? QDir::home().filePath(QStringLiteral("PDF")) : c;
-}
-
-// Waits up to 60 s for the queue's file of a job and for it to be complete.
-QString esperaTrabajo(const QString& titulo)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 60000) {
-        const QStringList f = QDir(carpetaPdf()).entryList({titulo + QStringLiteral("*.pdf")}, QDir::Files);
-        if (!f.isEmpty()) {
-            const QString ruta = QDir(carpetaPdf()).filePath(f.first());
-            if (prueba::paginasPdf(ruta) > 0)
-                return ruta;
-        }
-        QThread::msleep(200);
-    }
-    return QString();
-}
-
-QString tituloUnico(const char* que)
-{
-    return QStringLiteral("rolvex_%1_%2")
-        .arg(QLatin1String(que), QUuid::createUuid().toString(QUuid::Id128).left(12));
-}
 
 void cincoPaginas(dIdoriv& r)
 {
@@ -76,13 +41,13 @@ TEST(Imprime, PaginasIntervalosYCopiasEnLaColaPdf)
     };
     std::vector<QString> titulos;
     for (const Caso& c : casos) {
-        titulos.push_back(tituloUnico("imprime"));
+        titulos.push_back(prueba::tituloUnico("imprime"));
         r->nombreDocumento(titulos.back());
         ASSERT_TRUE(r->imprime(c.intervalo, c.copias)) << c.intervalo.toStdString();
     }
     EXPECT_TRUE(guion->registros().empty());
     for (size_t i = 0; i < titulos.size(); ++i) {
-        const QString fichero = esperaTrabajo(titulos[i]);
+        const QString fichero = prueba::esperaTrabajo(titulos[i]);
         ASSERT_FALSE(fichero.isEmpty()) << "no llegó el trabajo " << titulos[i].toStdString();
         EXPECT_EQ(prueba::paginasPdf(fichero), casos[i].hojas) << casos[i].intervalo.toStdString();
         EXPECT_TRUE(prueba::tamanoPdf(fichero).contains(QStringLiteral("595")))
@@ -98,22 +63,22 @@ TEST(Imprime, PapelPropioYApaisado)
         GTEST_SKIP() << "sin la cola PDF";
     r->estableceAltoAncho("150mm", "100mm");
     cincoPaginas(*r);
-    const QString t1 = tituloUnico("papel");
+    const QString t1 = prueba::tituloUnico("papel");
     r->nombreDocumento(t1);
     ASSERT_TRUE(r->imprime(QStringLiteral("1")));
 
     INFORME_O_SALE(apaisado);
     apaisado->orientacion(2);
     cincoPaginas(*apaisado);
-    const QString t2 = tituloUnico("apaisado");
+    const QString t2 = prueba::tituloUnico("apaisado");
     apaisado->nombreDocumento(t2);
     ASSERT_TRUE(apaisado->imprime(QStringLiteral("1-2")));
 
-    const QString f1 = esperaTrabajo(t1);
+    const QString f1 = prueba::esperaTrabajo(t1);
     ASSERT_FALSE(f1.isEmpty());
     EXPECT_EQ(prueba::paginasPdf(f1), 1);
     EXPECT_TRUE(prueba::tamanoPdf(f1).startsWith(QStringLiteral("283"))) << prueba::tamanoPdf(f1).toStdString();
-    const QString f2 = esperaTrabajo(t2);
+    const QString f2 = prueba::esperaTrabajo(t2);
     ASSERT_FALSE(f2.isEmpty());
     EXPECT_EQ(prueba::paginasPdf(f2), 2);
     // Landscape pages come on the printer's portrait sheet, turned (the

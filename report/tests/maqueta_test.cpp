@@ -37,6 +37,22 @@ TEST(Convierte, MilimetrosYTwips)
     };
     for (const Caso& c : casos)
         EXPECT_NEAR(r->convierte(c.v), c.twips, 0.01) << c.v.aTexto().toStdString();
+    // Common shapes are read without the general number parser: the value
+    // must be exactly the one the general parser gives.
+    for (const char* mm : {"25", "2,5", "0.1", ".5", "-3", "-0,25", " 12.75 ", "333.333333333333",
+                           "1234567890123.45", "1e1", "+4", "1,000.5", "5.", "7,"}) {
+        QString n = QString::fromLatin1(mm).trimmed();
+        if (!n.contains(QLatin1Char('.')))
+            n.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double esperado = n.toDouble(&ok);
+        const Longitud v(QString::fromLatin1(mm) + QStringLiteral("mm"));
+        if (!ok) {
+            EXPECT_THROW(r->convierte(v), plataforma::Error) << mm;
+            continue;
+        }
+        EXPECT_EQ(r->convierte(v), float(esperado * 1440.0 / 25.4)) << mm;
+    }
     for (const char* malo : {"abc", "xmm", "10 cm"}) {
         try {
             r->convierte(malo);
@@ -385,6 +401,8 @@ TEST(CObjetos, ClavesPosicionesYBorrado)
     EXPECT_EQ(c.Item(2).Key, QStringLiteral("b"));
     EXPECT_EQ(c[QStringLiteral("kc")].Key, QStringLiteral("c"));
     EXPECT_THROW(c.Add(QStringLiteral("d"), QStringLiteral("ka")), plataforma::Error);
+    EXPECT_EQ(c.Count(), 3);
+    EXPECT_EQ(c[QStringLiteral("ka")].Key, QStringLiteral("a"));
     EXPECT_THROW(c.Item(4), plataforma::Error);
     EXPECT_THROW(c.Item(QStringLiteral("zz")), plataforma::Error);
     c.Remove(QStringLiteral("ka"));

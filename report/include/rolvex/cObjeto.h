@@ -101,6 +101,7 @@ private:
     // Shared between copies of an object (a group copied from the buffer into
     // the body keeps the measure made in the buffer).
     mutable std::shared_ptr<const MedidaTexto> medida_;
+    [[no_unique_address]] ContadorVivos vivo_;
 };
 
 }  // namespace rolvex

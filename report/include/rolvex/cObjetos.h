@@ -71,6 +71,7 @@ private:
     float cursorY_ = 0, cursorX_ = 0, altura_ = 0;
     std::vector<std::unique_ptr<cObjeto>> objetos_;
     QHash<QString, cObjeto*> claves_;  // only the objects added with a key
+    ContadorVivos vivo_;
 };
 
 }  // namespace rolvex

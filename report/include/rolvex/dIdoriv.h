@@ -38,6 +38,7 @@ class QPaintDevice;
 class QPainter;
 class QPixmap;
 class QPrinter;
+class QWidget;
 
 namespace rolvex {
 
@@ -59,6 +60,11 @@ public:
     ~dIdoriv();
     dIdoriv(const dIdoriv&) = delete;
     dIdoriv& operator=(const dIdoriv&) = delete;
+
+    // Shows the installed printers (fImpresoras) and selects the one the
+    // user accepts, which re-applies the defaults. False when the user
+    // closed the list without choosing or there is no printer.
+    bool seleccionaImpresora();
 
     void matenerPieInformeAbajo(bool v) { pieAbajo_ = v; }
     bool matenerPieInformeAbajo() const { return pieAbajo_; }
@@ -165,6 +171,13 @@ public:
     void muestraPagina(QPainter& pic, int16_t p, float& zc, float zcoef = 1.0f);
     // Size in device pixels of the printable area at zoom zcoef on a device.
     QSize tamañoMuestra(float zcoef, const QPaintDevice& dispositivo) const;
+    // Preview geometry at the zoom of the last muestraPagina: the sheet
+    // shape gets the page size, the margin rectangle is placed on the
+    // picture (relative to it; a child of the picture or a sibling) and
+    // shown. Pixels follow the picture's logical resolution.
+    void posicionaMargen(QWidget& sPagina, QWidget& sMargen, QWidget& pic) const;
+    // Zoom of the last drawing (1.0 after printing).
+    float zoom() const { return zoom_; }
 
     // Prints the pages of intervalo ("" all; "2-3,5"), nCopias times, on the
     // selected printer. False when printing failed (the user was told).
@@ -280,6 +293,7 @@ private:
     QString nombreDocumento_;
     QObject* dataSource_ = nullptr;
     QString dataMember_;
+    ContadorVivos vivo_;
 };
 
 }  // namespace rolvex

@@ -4,3 +4,6 @@
 #include <rolvex/cObjeto.h>
 #include <rolvex/cObjetos.h>
 #include <rolvex/dIdoriv.h>
+#include <rolvex/RolvexPreview.h>
+#include <rolvex/dialogos.h>
+#include <rolvex/registro.h>

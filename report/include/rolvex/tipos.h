@@ -38,4 +38,20 @@ inline QColor aQColor(Color c)
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
+// Objects of the library alive in the process: every dIdoriv, cObjetos,
+// cObjeto and RolvexPreview holds one of these, so that DllCanUnloadNow can
+// tell whether the library is still in use. Copies count as objects of
+// their own; assignment leaves the count alone. One thread only.
+class ContadorVivos {
+public:
+    ContadorVivos() noexcept { ++cuenta_; }
+    ContadorVivos(const ContadorVivos&) noexcept { ++cuenta_; }
+    ContadorVivos& operator=(const ContadorVivos&) noexcept { return *this; }
+    ~ContadorVivos() { --cuenta_; }
+    static long vivos() noexcept { return cuenta_; }
+
+private:
+    static long cuenta_;
+};
+
 }  // namespace rolvex

@@ -484,6 +484,25 @@ public:
 
     std::vector<Diagnostico> tomaAvisos() override { return std::exchange(avisos_, {}); }
 
+    void transaccion(Transaccion t) override
+    {
+        SQLRETURN rc;
+        if (t == Transaccion::Empieza) {
+            rc = SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_OFF)),
+                                    SQL_IS_UINTEGER);
+        } else {
+            rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, t == Transaccion::Confirma ? SQL_COMMIT : SQL_ROLLBACK);
+            // Back to one statement at a time, whatever the end of the unit did.
+            SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_ON)),
+                               SQL_IS_UINTEGER);
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            const auto d = diagnosticos(SQL_HANDLE_DBC, dbc_);
+            throw errorDe(d.empty() ? Diagnostico{QStringLiteral("HY000"), 0, QStringLiteral("Error de transacción")} : d.front(),
+                          motor_, origenOdbc);
+        }
+    }
+
     void interrumpe() override
     {
         cancelado_ = true;

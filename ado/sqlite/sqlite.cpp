@@ -331,6 +331,14 @@ public:
 
     std::vector<Diagnostico> tomaAvisos() override { return {}; }
 
+    void transaccion(Transaccion t) override
+    {
+        const char* sql = t == Transaccion::Empieza ? "BEGIN" : t == Transaccion::Confirma ? "COMMIT" : "ROLLBACK";
+        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw error(rc);
+    }
+
     void interrumpe() override
     {
         interrumpido_ = true;

@@ -268,6 +268,14 @@ void Connection::Close()
     if (n_->estado == adStateClosed) throw errorCerrado();
     Cancel();
     std::lock_guard l(n_->mutex);
+    if (n_->enTransaccion && n_->enlace) {
+        // Closing drops the unfinished work, as it always did.
+        try {
+            n_->enlace->transaccion(detalle::Enlace::Transaccion::Deshace);
+        } catch (const Error&) {
+        }
+    }
+    n_->enTransaccion = false;
     n_->ponEnlace(nullptr);
     n_->estado = adStateClosed;
 }
@@ -334,6 +342,38 @@ plataforma::Variant Connection::Properties(const QString& nombre) const
     std::lock_guard l(n_->mutex);
     if (!n_->enlace) return plataforma::Variant(QString());
     return n_->enlace->propiedad(nombre);
+}
+
+int Connection::BeginTrans()
+{
+    n_->exigeAbierta();
+    if (n_->enTransaccion)
+        throw Error(errores::operacionNoPermitida, origenAdo,
+                    QStringLiteral("Ya hay una transacción abierta en esta conexión."));
+    std::lock_guard l(n_->mutex);
+    n_->enlace->transaccion(detalle::Enlace::Transaccion::Empieza);
+    n_->enTransaccion = true;
+    return 1;
+}
+
+void Connection::CommitTrans()
+{
+    n_->exigeAbierta();
+    if (!n_->enTransaccion)
+        throw Error(errores::operacionNoPermitida, origenAdo, QStringLiteral("No hay ninguna transacción abierta."));
+    std::lock_guard l(n_->mutex);
+    n_->enTransaccion = false;
+    n_->enlace->transaccion(detalle::Enlace::Transaccion::Confirma);
+}
+
+void Connection::RollbackTrans()
+{
+    n_->exigeAbierta();
+    if (!n_->enTransaccion)
+        throw Error(errores::operacionNoPermitida, origenAdo, QStringLiteral("No hay ninguna transacción abierta."));
+    std::lock_guard l(n_->mutex);
+    n_->enTransaccion = false;
+    n_->enlace->transaccion(detalle::Enlace::Transaccion::Deshace);
 }
 
 std::shared_ptr<Recordset> Connection::OpenSchema(int esquema)

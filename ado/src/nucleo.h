@@ -70,6 +70,7 @@ public:
     int tiempoConexion = 15;
     int tiempoComando = 30;
     int ubicacion = adUseServer;
+    bool enTransaccion = false;
     CadenaTraducida traducida;
 
     Trabajador trabajador;

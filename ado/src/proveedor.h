@@ -73,6 +73,10 @@ public:
     virtual void completaClaves(std::vector<Columna>& columnas, const QString& tablaDeSql) = 0;
     // Driver warnings and messages gathered since the last call.
     virtual std::vector<Diagnostico> tomaAvisos() = 0;
+    // Transactions: from Empieza until Confirma or Deshace the statements
+    // are one unit of work (the engine's autocommit is off meanwhile).
+    enum class Transaccion { Empieza, Confirma, Deshace };
+    virtual void transaccion(Transaccion t) = 0;
     // Asks a running call to stop; any thread.
     virtual void interrumpe() = 0;
     // The engine's quoting of an identifier ("x", `x`, [x]).

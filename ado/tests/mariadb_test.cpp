@@ -201,3 +201,20 @@ TEST(FreeTds, FallaLimpiamenteDentroDelTiempoDeConexion)
 }
 
 }  // namespace
+
+TEST_F(MariaDb, TransaccionConfirmadaODeshecha)
+{
+    con.BeginTrans();
+    con.Execute(QStringLiteral("INSERT INTO tDatosAdo (codFichero,nBloque) VALUES (1,1)"), nullptr, adExecuteNoRecords);
+    con.RollbackTrans();
+    con.BeginTrans();
+    con.Execute(QStringLiteral("INSERT INTO tDatosAdo (codFichero,nBloque) VALUES (1,2)"), nullptr, adExecuteNoRecords);
+    con.CommitTrans();
+    // Back to autocommit: this one stays without a commit of its own.
+    con.Execute(QStringLiteral("INSERT INTO tDatosAdo (codFichero,nBloque) VALUES (1,3)"), nullptr, adExecuteNoRecords);
+    Connection otra;
+    otra.Open(cadena);
+    auto r = otra.Execute(QStringLiteral("SELECT count(*) AS k, sum(nBloque) AS s FROM tDatosAdo"));
+    EXPECT_EQ(r->Fields().Item(0).Value().aEntero32(), 2);
+    EXPECT_EQ(r->Fields().Item(1).Value().aEntero32(), 5);
+}

@@ -354,3 +354,28 @@ TEST_F(Sqlite, AsincronoEnElHiloDelDueño)
 }
 
 }  // namespace
+
+TEST(SqliteTransacciones, ConfirmaYDeshace)
+{
+    QTemporaryDir dir;
+    ado::Connection c;
+    c.Open(QStringLiteral("Provider=SQLite;Data Source=") + dir.filePath(QStringLiteral("t.db")));
+    c.Execute(QStringLiteral("CREATE TABLE t (n int)"), nullptr, ado::adExecuteNoRecords);
+    EXPECT_EQ(c.BeginTrans(), 1);
+    EXPECT_THROW(c.BeginTrans(), ado::Error);
+    c.Execute(QStringLiteral("INSERT INTO t VALUES (1)"), nullptr, ado::adExecuteNoRecords);
+    c.RollbackTrans();
+    c.BeginTrans();
+    c.Execute(QStringLiteral("INSERT INTO t VALUES (2)"), nullptr, ado::adExecuteNoRecords);
+    c.CommitTrans();
+    EXPECT_THROW(c.CommitTrans(), ado::Error);
+    auto r = c.Execute(QStringLiteral("SELECT sum(n) AS s, count(*) AS k FROM t"));
+    EXPECT_EQ(r->Fields().Item(QStringLiteral("s")).Value().aEntero32(), 2);
+    EXPECT_EQ(r->Fields().Item(QStringLiteral("k")).Value().aEntero32(), 1);
+    // Closing with work pending drops it.
+    c.BeginTrans();
+    c.Execute(QStringLiteral("INSERT INTO t VALUES (3)"), nullptr, ado::adExecuteNoRecords);
+    c.Close();
+    c.Open(QStringLiteral("Provider=SQLite;Data Source=") + dir.filePath(QStringLiteral("t.db")));
+    EXPECT_EQ(c.Execute(QStringLiteral("SELECT count(*) AS k FROM t"))->Fields().Item(0).Value().aEntero32(), 1);
+}

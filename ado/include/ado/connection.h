@@ -67,6 +67,13 @@ public:
     // TABLE_NAME, TABLE_TYPE ("TABLE", "VIEW", ...), DESCRIPTION.
     std::shared_ptr<Recordset> OpenSchema(int esquema);
 
+    // Transactions: the statements between BeginTrans and CommitTrans (or
+    // RollbackTrans) are one unit of work. One level only: BeginTrans inside
+    // an open transaction is error 3219. Returns the level (1).
+    int BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+
     // Stops a running asynchronous open or statement.
     void Cancel();
 

@@ -21,11 +21,82 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
+
+namespace ado {
+class Connection;
+class Recordset;
+}
 
 namespace motores {
+
+// What the catalogue and schema members of an engine need from the open
+// connection: statements run directly on it (not through aConexion's retry
+// path), whose errors reach the caller unchanged. CatalogoAdo below is the
+// real one; tests may answer the queries themselves.
+class Catalogo {
+public:
+    virtual ~Catalogo() = default;
+    // Rows of a query in a client-side (filterable) result; a statement that
+    // gives no rows gives a closed result.
+    virtual std::shared_ptr<ado::Recordset> consulta(const QString& sql) = 0;
+    virtual void ejecuta(const QString& sql) = 0;
+    // The provider's tables schema rowset (TABLE_NAME, TABLE_TYPE, ...).
+    virtual std::shared_ptr<ado::Recordset> esquemaTablas() = 0;
+    // The connection's type code, as the 20000 errors append it.
+    virtual int32_t tipoConexion() const = 0;
+    virtual QString login() const = 0;
+};
+
+class CatalogoAdo final : public Catalogo {
+public:
+    CatalogoAdo(ado::Connection& con, int32_t tipo, QString login)
+        : con_(con), tipo_(tipo), login_(std::move(login)) {}
+    std::shared_ptr<ado::Recordset> consulta(const QString& sql) override;
+    void ejecuta(const QString& sql) override;
+    std::shared_ptr<ado::Recordset> esquemaTablas() override;
+    int32_t tipoConexion() const override { return tipo_; }
+    QString login() const override { return login_; }
+
+private:
+    ado::Connection& con_;
+    int32_t tipo_;
+    QString login_;
+};
+
+// One column of the table builder, as nuevoCampo hands it to the engine.
+struct Columna {
+    QString nombre;
+    int32_t codigo = 0;     // abstract type code
+    QString tipo;           // tipoDato of the code and size
+    bool admiteNulos = true;
+    QString defecto;        // default text, already a literal; empty: none
+    bool autonumerico = false;
+};
+
+// One column description of nCampos; the fields in parametroCampo's order.
+struct DescripcionCampo {
+    QString nombre;
+    QString tipo;           // type text (see each engine's nCampos)
+    QString longitud;
+    QString defecto;
+    bool admiteNulos = false;
+    bool clavePrimaria = false;
+    int32_t codigo = 0;
+};
+
+// One foreign key of nClavesForaneas.
+struct ClaveForanea {
+    QString campoOrigen;
+    QString campoDestino;
+    QString tablaDestino;
+    QString nombre;
+};
 
 // The settings of a connection that take part in its connection string.
 // aConexion may keep its settings in one of these and pass it as it is.
@@ -130,6 +201,74 @@ public:
     virtual std::optional<int32_t> tipoDatoType(int32_t tipoAdo, int16_t precision,
                                                 int16_t decimales) const = 0;
 
+    // ---- Schema changes (the table builder and the single statements)
+
+    // The definition nuevoCampo appends: name, DDL type and clauses.
+    virtual QString definicionCampo(const Columna& c) const = 0;
+    // Whether an autonumeric column's definition already makes it the key
+    // (the builder then leaves it out of the PRIMARY KEY clause).
+    virtual bool autonumericoEsClave() const { return false; }
+    // modificaCampo: the statement that changes the column's type and
+    // nullability (and, where the engine does it in the same statement, its
+    // default), and the statement that sets the default afterwards (empty:
+    // nothing more to run).
+    virtual QString alteraColumna(const QString& tabla, const Columna& c) const;
+    virtual QString fijaDefecto(const QString& tabla, const QString& columna, const QString& defecto) const;
+    // añadeCampoTabla: a boolean column filled with its default becomes NOT
+    // NULL (empty: the engine cannot change it; it stays as added).
+    virtual QString columnaBooleanaNoNula(const QString& tabla, const QString& columna) const;
+    // The query whose rows name the column's default constraints (empty:
+    // the engine keeps defaults in the column itself).
+    virtual QString consultaRestriccionesDefecto(const QString& tabla, const QString& columna) const;
+    // An item of an index column list, written as the engine quotes names.
+    virtual QString columnaIndice(const QString& columna) const;
+    virtual QString clavePrimaria(const QString& nombre, const QString& tabla, const QString& columnas,
+                                  bool agrupada) const;
+    // Removing an index before creating it again (errors are ignored).
+    virtual QString borraIndice(const QString& nombre, const QString& tabla) const;
+    virtual void creaClaveForanea(Catalogo& cat, const QString& tabla, const QString& columna,
+                                  const QString& tablaRef, const QString& columnaRef) const;
+    // The name of a temporary table built on `base` ("temp_5_0042") and
+    // whether a leftover table of that name must be dropped first.
+    virtual QString nombreTablaTemporal(const QString& base, const ContextoDialecto& c) const;
+    virtual bool tablaTemporalPermanente() const { return true; }
+
+    // ---- Schema inspection. The defaults are the answers of an engine
+    // without a catalogue: error 20000, false or 0 as each member gives them.
+
+    virtual bool existeTabla(Catalogo& cat, const QString& tabla) const;
+    virtual bool existeCampo(Catalogo& cat, const QString& tabla, const QString& columna) const;
+    virtual bool existeIndice(Catalogo& cat, const QString& tabla, const QString& indice) const;
+    virtual bool existeProcedimiento(Catalogo& cat, const QString& nombre) const;
+    virtual QStringList tablas(Catalogo& cat) const;
+    // Fills `lista` from its first entry, one entry per column (entries past
+    // the last column keep what an earlier call left); returns the count.
+    virtual int32_t nCampos(Catalogo& cat, const QString& tabla, std::vector<DescripcionCampo>& lista) const;
+    virtual int32_t clavesForaneas(Catalogo& cat, const QString& tabla, std::vector<ClaveForanea>& lista) const;
+    virtual plataforma::Variant maxLength(Catalogo& cat, const QString& tabla, const QString& columna) const;
+    virtual int16_t tamañoCampo(Catalogo& cat, const QString& tabla, const QString& columna) const;
+    virtual int16_t tipoDatoCampo(Catalogo& cat, const QString& tabla, const QString& columna) const;
+    virtual QString añadeDefectoCampo(Catalogo& cat, const QString& tabla, const QString& columna,
+                                      const QString& defecto) const;
+
+    // ---- Sequences, roles, copies
+
+    // The call of the database-side routine that hands out the next code of
+    // a table listed in tSecuencias (first column of its row); empty: the
+    // engine has none and max()+1 is used.
+    virtual QString llamadaSecuencia(const QString& tabla, const QString& campoCod) const;
+    // An INSERT of one row unless `existe` (a query) finds it; empty: the
+    // engine has no such statement and the caller asks first.
+    virtual QString insertaSiNoExiste(const QString& existe, const QString& tabla, const QString& columnas,
+                                      const QString& valores) const;
+    virtual QString selectInto(const QString& destino, const QString& columnas, const QString& origen,
+                               const QString& cola) const;
+    // Whether one execution may carry several statements separated by ";"
+    // (the audit's batch); otherwise they are sent one by one.
+    virtual bool admiteLotes() const { return true; }
+    // A date of sqlInsertInto, quoted, to the minute.
+    virtual QString fechaInsercion(const QDateTime& d) const;
+
 protected:
     // " FROM DUAL" where the engine needs a table to select a value.
     virtual QString sinTabla() const = 0;
@@ -156,5 +295,7 @@ QString carpetaBaseDatos(const QString& directorioBD);
 // Number and source of the errors the engines raise.
 inline constexpr int32_t errorNoDefinido = 20000;
 QString origenErrores();
+// Error 20000 with `texto` followed by the connection type.
+[[noreturn]] void noDefinido(const QString& texto, int32_t tipoConexion);
 
 }  // namespace motores

@@ -3,6 +3,8 @@
 #include "motores/motoresInternos.h"
 #include "motores/textoSql.h"
 
+#include <ado/recordset.h>
+
 namespace motores {
 namespace {
 
@@ -118,6 +120,33 @@ public:
         case 205: return 11;  // adLongVarBinary
         default: return std::nullopt;
         }
+    }
+
+    // ---- Schema changes
+
+    QString definicionCampo(const Columna& c) const override
+    {
+        return detalle::definicionComun(c, QStringLiteral(" IDENTITY "));
+    }
+    QString fijaDefecto(const QString& tabla, const QString& columna, const QString& defecto) const override
+    {
+        return QStringLiteral("ALTER TABLE ") + tabla + QStringLiteral(" ALTER COLUMN ") + columna +
+               QStringLiteral(" SET DEFAULT ") + defecto;
+    }
+
+    // ---- Schema inspection: only tables, from the provider's schema rowset.
+
+    bool existeTabla(Catalogo& cat, const QString& tabla) const override
+    {
+        auto r = cat.esquemaTablas();
+        r->setFilter(QStringLiteral("TABLE_NAME='") + tabla + QLatin1Char('\''));
+        return !r->Eof();
+    }
+
+    // Jet has no conditional statement: the caller asks first.
+    QString insertaSiNoExiste(const QString&, const QString&, const QString&, const QString&) const override
+    {
+        return {};
     }
 
 protected:

@@ -3,6 +3,7 @@
 #include "motores/motoresInternos.h"
 #include "motores/textoSql.h"
 
+#include <ado/recordset.h>
 #include <plataforma/error.h>
 
 namespace motores {
@@ -132,8 +133,223 @@ public:
         }
     }
 
+    // ---- Schema changes. Several codes share a MySQL type (double, datetime,
+    // tinyint): the column's comment keeps its code, so that nCampos reads
+    // back the code it was created with.
+
+    QString definicionCampo(const Columna& c) const override
+    {
+        return detalle::definicionComun(c, QStringLiteral(" AUTO_INCREMENT ")) + marcaTipo(c.codigo);
+    }
+    // MODIFY rewrites the whole column, default included.
+    QString alteraColumna(const QString& tabla, const Columna& c) const override
+    {
+        return QStringLiteral("ALTER TABLE ") + tabla + QStringLiteral(" MODIFY COLUMN ") + definicionCampo(c);
+    }
+    QString columnaBooleanaNoNula(const QString& tabla, const QString& columna) const override
+    {
+        Columna c;
+        c.nombre = columna;
+        c.codigo = 3;
+        c.tipo = tipoDato(3, 0).aTextoONulo();
+        c.admiteNulos = false;
+        return alteraColumna(tabla, c);
+    }
+    QString columnaIndice(const QString& columna) const override
+    {
+        return QLatin1Char('`') + columna + QLatin1Char('`');
+    }
+    QString clavePrimaria(const QString& nombre, const QString& tabla, const QString& columnas, bool) const override
+    {
+        return QStringLiteral("ALTER TABLE ") + tabla + QStringLiteral(" ADD CONSTRAINT ") + nombre +
+               QStringLiteral(" PRIMARY KEY (") + columnas + QLatin1Char(')');
+    }
+    QString borraIndice(const QString& nombre, const QString& tabla) const override
+    {
+        return QStringLiteral("DROP INDEX ") + nombre + QStringLiteral(" ON ") + tabla;
+    }
+
+    // ---- Schema inspection, from information_schema, in the connection's database.
+
+    bool existeTabla(Catalogo& cat, const QString& tabla) const override
+    {
+        return detalle::hayFila(cat.consulta(
+            QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema=DATABASE() AND table_name='") +
+            detalle::comillas(tabla) + QLatin1Char('\'')));
+    }
+    bool existeCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
+    {
+        return detalle::hayFila(cat.consulta(QStringLiteral("SELECT column_name FROM information_schema.columns ") +
+                                             enColumnas(tabla, columna)));
+    }
+    bool existeIndice(Catalogo& cat, const QString& tabla, const QString& indice) const override
+    {
+        return detalle::hayFila(cat.consulta(
+            QStringLiteral("SELECT index_name FROM information_schema.statistics WHERE table_schema=DATABASE() AND table_name='") +
+            detalle::comillas(tabla) + QStringLiteral("' AND index_name='") + detalle::comillas(indice) +
+            QLatin1Char('\'')));
+    }
+    bool existeProcedimiento(Catalogo& cat, const QString& nombre) const override
+    {
+        return detalle::hayFila(cat.consulta(
+            QStringLiteral("SELECT routine_name FROM information_schema.routines WHERE routine_schema=DATABASE() AND routine_name='") +
+            detalle::comillas(nombre) + QLatin1Char('\'')));
+    }
+    QStringList tablas(Catalogo& cat) const override
+    {
+        QStringList lista;
+        auto r = cat.consulta(QStringLiteral(
+            "SELECT table_name FROM information_schema.tables WHERE table_schema=DATABASE() AND table_type='BASE TABLE' ORDER BY table_name"));
+        for (; detalle::hayFila(r); r->MoveNext())
+            lista << r->Fields().Item(0).Value().aTextoONulo();
+        return lista;
+    }
+    // The type text is the column's type as declared ("varchar(50)"); the
+    // length is the text length, or the scale of a decimal.
+    int32_t nCampos(Catalogo& cat, const QString& tabla, std::vector<DescripcionCampo>& lista) const override
+    {
+        auto r = cat.consulta(
+            QStringLiteral("SELECT column_name, data_type, column_type, character_maximum_length, numeric_scale, "
+                           "column_default, is_nullable, column_key, column_comment FROM information_schema.columns ") +
+            enColumnas(tabla, QString()) + QStringLiteral(" ORDER BY ordinal_position"));
+        size_t n = 0;
+        for (; detalle::hayFila(r); r->MoveNext()) {
+            ado::Fields& f = r->Fields();
+            DescripcionCampo d;
+            d.nombre = f.Item(0).Value().aTextoONulo();
+            const QString tipo = f.Item(1).Value().aTextoONulo().toLower();
+            d.tipo = f.Item(2).Value().aTextoONulo();
+            d.codigo = codigoColumna(tipo, f.Item(8).Value().aTextoONulo());
+            if (d.codigo == 12)
+                d.longitud = f.Item(4).Value().aTextoONulo();
+            else if (!f.Item(3).Value().esNull())
+                d.longitud = f.Item(3).Value().aTextoONulo();
+            else
+                d.longitud = QStringLiteral("0");
+            d.defecto = f.Item(5).Value().aTextoONulo();
+            if (d.defecto.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+                d.defecto.clear();
+            d.admiteNulos = f.Item(6).Value().aTextoONulo() == QLatin1String("YES");
+            d.clavePrimaria = f.Item(7).Value().aTextoONulo() == QLatin1String("PRI");
+            detalle::ponEn(lista, n++, std::move(d));
+        }
+        return static_cast<int32_t>(n);
+    }
+    int32_t clavesForaneas(Catalogo& cat, const QString& tabla, std::vector<ClaveForanea>& lista) const override
+    {
+        auto r = cat.consulta(
+            QStringLiteral("SELECT column_name, referenced_column_name, referenced_table_name, constraint_name "
+                           "FROM information_schema.key_column_usage WHERE table_schema=DATABASE() AND table_name='") +
+            detalle::comillas(tabla) +
+            QStringLiteral("' AND referenced_table_name IS NOT NULL ORDER BY constraint_name, ordinal_position"));
+        size_t n = 0;
+        for (; detalle::hayFila(r); r->MoveNext()) {
+            ado::Fields& f = r->Fields();
+            detalle::ponEn(lista, n++,
+                           ClaveForanea{f.Item(0).Value().aTextoONulo(), f.Item(1).Value().aTextoONulo(),
+                                        f.Item(2).Value().aTextoONulo(), f.Item(3).Value().aTextoONulo()});
+        }
+        return static_cast<int32_t>(n);
+    }
+    // The declared length of a text column; 0 for long text and for types
+    // without a length, as on SQL Server.
+    Variant maxLength(Catalogo& cat, const QString& tabla, const QString& columna) const override
+    {
+        auto r = cat.consulta(QStringLiteral("SELECT data_type, character_maximum_length FROM information_schema.columns ") +
+                              enColumnas(tabla, columna));
+        if (!detalle::hayFila(r))
+            return {};
+        const Variant longitud = r->Fields().Item(1).Value();
+        if (longitud.esNull() || r->Fields().Item(0).Value().aTextoONulo().contains(QLatin1String("text")))
+            return int32_t(0);
+        return longitud.aEntero32();
+    }
+    int16_t tamañoCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
+    {
+        const Variant v = maxLength(cat, tabla, columna);
+        return v.esEmpty() ? int16_t(0) : v.aEntero16();
+    }
+    // MySQL has no type numbers of its own: the classic field type number.
+    int16_t tipoDatoCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
+    {
+        if (!existeCampo(cat, tabla, columna))
+            return 0;
+        return detalle::tipoAdoColumna(cat, tabla, columna);
+    }
+    QString añadeDefectoCampo(Catalogo&, const QString& tabla, const QString& columna,
+                              const QString& defecto) const override
+    {
+        return QStringLiteral("ALTER TABLE ") + tabla + QStringLiteral(" ALTER COLUMN ") + columna +
+               QStringLiteral(" SET DEFAULT ") + defecto;
+    }
+
+    // ---- Sequences, roles, copies
+
+    // The routine is a stored function here: a bare call is no statement.
+    QString llamadaSecuencia(const QString& tabla, const QString& campoCod) const override
+    {
+        return QStringLiteral("SELECT ") + Motor::llamadaSecuencia(tabla, campoCod);
+    }
+    QString insertaSiNoExiste(const QString& existe, const QString& tabla, const QString& columnas,
+                              const QString& valores) const override
+    {
+        return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas + QStringLiteral(") SELECT ") +
+               valores + QStringLiteral(" FROM DUAL WHERE NOT EXISTS (") + existe + QLatin1Char(')');
+    }
+    QString selectInto(const QString& destino, const QString& columnas, const QString& origen,
+                       const QString& cola) const override
+    {
+        return QStringLiteral("CREATE TABLE ") + destino + QStringLiteral(" AS SELECT ") + columnas +
+               QStringLiteral(" FROM ") + origen + QLatin1Char(' ') + cola;
+    }
+    QString fechaInsercion(const QDateTime& d) const override
+    {
+        return detalle::entreComillas(d, QStringLiteral("yyyy-MM-dd HH:mm:00"));
+    }
+    // The ODBC connection is opened without multi-statement support.
+    bool admiteLotes() const override { return false; }
+
 protected:
     QString sinTabla() const override { return {}; }
+
+private:
+    static QString marcaTipo(int32_t codigo)
+    {
+        return QStringLiteral(" COMMENT '") + prefijoMarca + QString::number(codigo) + QLatin1Char('\'');
+    }
+    // The code of the column's comment; without one, the usual code of its type.
+    static int32_t codigoColumna(const QString& tipo, const QString& comentario)
+    {
+        if (comentario.startsWith(prefijoMarca)) {
+            bool ok = false;
+            const int32_t codigo = comentario.mid(prefijoMarca.size()).toInt(&ok);
+            if (ok && codigo >= 0 && codigo <= 12)
+                return codigo;
+        }
+        static const struct {
+            const char* nombre;
+            int32_t codigo;
+        } tipos[] = {
+            {"int", 0},       {"integer", 0},  {"mediumint", 0}, {"bigint", 0},   {"smallint", 1},
+            {"datetime", 2},  {"date", 2},     {"timestamp", 10}, {"tinyint", 3}, {"bit", 3},
+            {"double", 9},    {"float", 8},    {"decimal", 12},  {"numeric", 12}, {"text", 5},
+            {"tinytext", 5},  {"mediumtext", 5}, {"longtext", 5}, {"varchar", 7},  {"char", 7},
+            {"blob", 11},     {"longblob", 11}, {"mediumblob", 11}, {"tinyblob", 11},
+        };
+        for (const auto& t : tipos)
+            if (tipo == QLatin1String(t.nombre))
+                return t.codigo;
+        return 0;
+    }
+    static QString enColumnas(const QString& tabla, const QString& columna)
+    {
+        QString s = QStringLiteral("WHERE table_schema=DATABASE() AND table_name='") + detalle::comillas(tabla) +
+                    QLatin1Char('\'');
+        if (!columna.isNull())
+            s += QStringLiteral(" AND column_name='") + detalle::comillas(columna) + QLatin1Char('\'');
+        return s;
+    }
+    static inline const QString prefijoMarca = QStringLiteral("tipo:");
 };
 
 }  // namespace

@@ -44,6 +44,11 @@ public:
     int32_t datoTipo(const QString&, int16_t, int16_t) const override { return 0; }
     std::optional<int32_t> tipoDatoType(int32_t, int16_t, int16_t) const override { return 0; }
 
+    QString definicionCampo(const Columna& c) const override
+    {
+        return detalle::definicionComun(c, QStringLiteral(" IDENTITY "));
+    }
+
 protected:
     QString sinTabla() const override { return {}; }
 };

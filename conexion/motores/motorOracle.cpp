@@ -3,6 +3,7 @@
 #include "motores/motoresInternos.h"
 #include "motores/textoSql.h"
 
+#include <ado/recordset.h>
 #include <plataforma/error.h>
 
 namespace motores {
@@ -174,6 +175,95 @@ public:
         case 205: return 11;  // adLongVarBinary
         default: return std::nullopt;
         }
+    }
+
+    // ---- Schema changes
+
+    // A boolean is a NUMBER(1) that is 0 unless set; other columns take no
+    // IDENTITY (Oracle numbers its codes with sequences).
+    QString definicionCampo(const Columna& c) const override
+    {
+        if (c.codigo == 3)
+            return c.nombre + QStringLiteral(" NUMBER(1) DEFAULT (0) NOT NULL ");
+        QString s = c.nombre + QLatin1Char(' ') + c.tipo;
+        if (!c.defecto.isEmpty())
+            s += QStringLiteral(" DEFAULT ") + c.defecto;
+        if (!c.admiteNulos)
+            s += QStringLiteral(" NOT NULL ");
+        return s;
+    }
+    QString columnaBooleanaNoNula(const QString& tabla, const QString& columna) const override
+    {
+        return QStringLiteral("ALTER TABLE ") + tabla + QStringLiteral(" MODIFY ( ") + columna + QLatin1Char(' ') +
+               tipoDato(3, 0).aTextoONulo() + QLatin1Char(')');
+    }
+
+    // ---- Schema inspection: the catalogue keeps names in upper case.
+
+    bool existeTabla(Catalogo& cat, const QString& tabla) const override
+    {
+        auto r = cat.consulta(QStringLiteral("select owner, table_name FROM dba_tables WHERE table_name = '") +
+                              tabla.toUpper() + QLatin1Char('\''));
+        return detalle::hayFila(r) && !r->Fields().Item(QStringLiteral("table_name")).Value().esNull();
+    }
+    bool existeCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
+    {
+        return detalle::hayFila(cat.consulta(
+            QStringLiteral("SELECT column_name FROM all_tab_columns WHERE table_name = '") + tabla.toUpper() +
+            QStringLiteral("' AND column_name='") + columna.toUpper() + QLatin1Char('\'')));
+    }
+    bool existeIndice(Catalogo&, const QString&, const QString&) const override { return false; }
+    QStringList tablas(Catalogo& cat) const override
+    {
+        QStringList lista;
+        auto r = cat.consulta(QStringLiteral("SELECT table_name FROM user_tables"));
+        for (; detalle::hayFila(r); r->MoveNext())
+            lista << r->Fields().Item(QStringLiteral("table_name")).Value().aTextoONulo();
+        return lista;
+    }
+    // The columns of the login's own table; the type text is the DDL type
+    // the code stands for. The key columns come from the constraints.
+    int32_t nCampos(Catalogo& cat, const QString& tabla, std::vector<DescripcionCampo>& lista) const override
+    {
+        auto r = cat.consulta(QStringLiteral("SELECT * FROM all_tab_columns WHERE table_name = '") + tabla.toUpper() +
+                              QStringLiteral("' AND OWNER='") + cat.login().toUpper() + QLatin1Char('\''));
+        size_t n = 0;
+        for (; detalle::hayFila(r); r->MoveNext()) {
+            ado::Fields& f = r->Fields();
+            DescripcionCampo d;
+            d.nombre = f.Item(QStringLiteral("column_name")).Value().aTextoONulo();
+            const QString longitud = f.Item(QStringLiteral("DATA_LENGTH")).Value().aTextoONulo();
+            d.longitud = longitud;
+            const QString tipo = f.Item(QStringLiteral("data_type")).Value().aTextoONulo();
+            if (tipo == QLatin1String("VARCHAR2")) {
+                d.tipo = QStringLiteral("VARCHAR2(") + longitud + QLatin1Char(')');
+                d.codigo = 7;
+            } else {
+                const Variant precision = f.Item(QStringLiteral("data_precision")).Value();
+                const Variant escala = f.Item(QStringLiteral("data_scale")).Value();
+                d.codigo = datoTipo(tipo, precision.esNull() ? int16_t(0) : precision.aEntero16(),
+                                    escala.esNull() ? int16_t(1) : escala.aEntero16());
+                d.tipo = tipoDato(d.codigo, precision.esNull() ? int16_t(1) : precision.aEntero16()).aTextoONulo();
+            }
+            d.admiteNulos = f.Item(QStringLiteral("nullable")).Value().aTextoONulo() == QLatin1String("Y");
+            d.defecto = f.Item(QStringLiteral("data_Default")).Value().aTextoONulo();
+            detalle::ponEn(lista, n++, std::move(d));
+        }
+        auto claves = cat.consulta(
+            QStringLiteral("SELECT cols.table_name, cols.column_name, cols.position, cons.status, cons.owner ") +
+            QStringLiteral(" FROM all_constraints cons, all_cons_columns cols WHERE cols.table_name = '") + tabla +
+            QLatin1Char('\'') +
+            QStringLiteral(" AND cons.constraint_type = 'P' AND cons.constraint_name = cols.constraint_name AND cons.owner = cols.owner") +
+            QStringLiteral(" ORDER BY cols.table_name, cols.position"));
+        for (; detalle::hayFila(claves); claves->MoveNext()) {
+            const QString columna = claves->Fields().Item(QStringLiteral("column_name")).Value().aTextoONulo();
+            for (size_t i = 0; i < n; ++i)
+                if (lista[i].nombre == columna) {
+                    lista[i].clavePrimaria = true;
+                    break;
+                }
+        }
+        return static_cast<int32_t>(n);
     }
 
 protected:

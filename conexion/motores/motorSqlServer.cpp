@@ -4,6 +4,7 @@
 #include "motores/motoresInternos.h"
 #include "motores/textoSql.h"
 
+#include <ado/recordset.h>
 #include <plataforma/error.h>
 
 namespace motores {
@@ -149,8 +150,184 @@ public:
         }
     }
 
+    // ---- Schema changes
+
+    // A boolean is always a tinyint that is 0 unless set: nulls-allowed and
+    // the default given are not used.
+    QString definicionCampo(const Columna& c) const override
+    {
+        if (c.codigo == 3)
+            return c.nombre + QStringLiteral(" tinyint NOT NULL DEFAULT 0 ");
+        return detalle::definicionComun(c, QStringLiteral(" IDENTITY "));
+    }
+    // Defaults are named constraints; the name carries the default text.
+    QString fijaDefecto(const QString& tabla, const QString& columna, const QString& defecto) const override
+    {
+        return QStringLiteral("ALTER TABLE ") + tabla + QStringLiteral(" ADD CONSTRAINT ") + tabla + QLatin1Char('_') +
+               columna + QStringLiteral("_def_") + defecto + QStringLiteral(" DEFAULT ") + defecto +
+               QStringLiteral(" FOR ") + columna;
+    }
+    QString consultaRestriccionesDefecto(const QString& tabla, const QString& columna) const override
+    {
+        return QStringLiteral("SELECT name FROM sysobjects WHERE ") +
+               QStringLiteral(" (id IN (SELECT cDefault from syscolumns ") +
+               QStringLiteral(" WHERE id=(SELECT id FROM sysobjects WHERE name='") + tabla +
+               QStringLiteral("' AND xtype='U') AND (name = '") + columna + QStringLiteral("')))");
+    }
+    // "#" makes a table local to the connection; Azure SQL has none.
+    QString nombreTablaTemporal(const QString& base, const ContextoDialecto& c) const override
+    {
+        return c.azure ? base : QLatin1Char('#') + base;
+    }
+    bool tablaTemporalPermanente() const override { return false; }
+
+    // ---- Schema inspection
+
+    bool existeTabla(Catalogo& cat, const QString& tabla) const override
+    {
+        const QString sql = tabla.startsWith(QLatin1Char('#'))
+                                ? QStringLiteral("SELECT object_id('tempdb..") + tabla + QStringLiteral("')")
+                                : QStringLiteral("SELECT object_id('") + tabla + QStringLiteral("','U')");
+        return primeraNoNula(cat.consulta(sql));
+    }
+    bool existeCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
+    {
+        return detalle::hayFila(cat.consulta(QStringLiteral("SELECT name FROM syscolumns ") + enSyscolumns(tabla, columna)));
+    }
+    bool existeIndice(Catalogo& cat, const QString& tabla, const QString& indice) const override
+    {
+        if (tabla.startsWith(QLatin1Char('#')))
+            return primeraNoNula(cat.consulta(QStringLiteral("SELECT * FROM sysindexes WHERE name='") + indice +
+                                              QStringLiteral("' AND id=object_id('tempdb..") + tabla +
+                                              QStringLiteral("')")));
+        auto r = cat.consulta(QStringLiteral("sp_helpindex('") + tabla + QStringLiteral("')"));
+        if (!detalle::hayFila(r))
+            return false;
+        r->setFilter(QStringLiteral("index_name='") + detalle::comillas(indice) + QLatin1Char('\''));
+        return !r->Eof();
+    }
+    bool existeProcedimiento(Catalogo& cat, const QString& nombre) const override
+    {
+        return primeraNoNula(cat.consulta(QStringLiteral("SELECT object_id('") + nombre + QStringLiteral("','P')")));
+    }
+    QStringList tablas(Catalogo& cat) const override
+    {
+        QStringList lista;
+        auto r = cat.consulta(QStringLiteral("sp_tables"));
+        for (; detalle::hayFila(r); r->MoveNext())
+            lista << r->Fields().Item(QStringLiteral("table_name")).Value().aTextoONulo();
+        return lista;
+    }
+    // sp_columns gives the columns; sp_helpindex the key, as the index whose
+    // description says "primary key".
+    int32_t nCampos(Catalogo& cat, const QString& tabla, std::vector<DescripcionCampo>& lista) const override
+    {
+        auto indices = cat.consulta(QStringLiteral("sp_helpindex '") + tabla + QLatin1Char('\''));
+        auto r = cat.consulta(QStringLiteral("sp_columns '") + tabla + QLatin1Char('\''));
+        size_t n = 0;
+        for (; detalle::hayFila(r); r->MoveNext()) {
+            ado::Fields& f = r->Fields();
+            DescripcionCampo d;
+            d.nombre = f.Item(QStringLiteral("column_name")).Value().aTextoONulo();
+            const QString nombreTipo = f.Item(QStringLiteral("type_name")).Value().aTextoONulo();
+            d.longitud = f.Item(nombreTipo == QLatin1String("decimal") ? QStringLiteral("Scale") : QStringLiteral("Length"))
+                             .Value()
+                             .aTextoONulo();
+            d.codigo = tipoDatoSqlServerAC(nombreTipo.contains(QLatin1String("identity"))
+                                               ? nombreTipo.section(QLatin1Char(' '), 0, 0)
+                                               : nombreTipo);
+            d.tipo = QString::number(d.codigo);
+            d.defecto = f.Item(QStringLiteral("column_def")).Value().aTextoONulo();
+            if (indices && indices->State() == ado::adStateOpen && indices->RecordCount() != 0) {
+                indices->MoveFirst();
+                for (; !d.clavePrimaria && !indices->Eof(); indices->MoveNext()) {
+                    const QString descripcion =
+                        indices->Fields().Item(QStringLiteral("index_description")).Value().aTextoONulo();
+                    if (!descripcion.contains(QLatin1String("primary key")))
+                        continue;
+                    const QStringList claves = indices->Fields().Item(QStringLiteral("index_keys")).Value().aTextoONulo().split(QLatin1Char(','));
+                    for (const QString& k : claves)
+                        if (k.trimmed().toLower() == d.nombre.toLower())
+                            d.clavePrimaria = true;
+                }
+            }
+            d.admiteNulos = bolActivo(f.Item(QStringLiteral("nullable")).Value());
+            detalle::ponEn(lista, n++, std::move(d));
+        }
+        return static_cast<int32_t>(n);
+    }
+    int32_t clavesForaneas(Catalogo& cat, const QString& tabla, std::vector<ClaveForanea>& lista) const override
+    {
+        const QString sql =
+            QStringLiteral("SELECT FK.TABLE_NAME as FK_Table,CU.COLUMN_NAME as FK_Column,PK.TABLE_NAME as") +
+            QStringLiteral(" PK_Table,PT.COLUMN_NAME as PK_Column,c.CONSTRAINT_NAME as CONSTRAINT_NAME FROM ") +
+            QStringLiteral(" INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS c Inner Join INFORMATION_SCHEMA.TABLE_CONSTRAINTS FK ON C.CONSTRAINT_NAME = FK.CONSTRAINT_NAME ") +
+            QStringLiteral(" INNER JOIN INFORMATION_SCHEMA.TABLE_CONSTRAINTS PK ON C.UNIQUE_CONSTRAINT_NAME = PK.CONSTRAINT_NAME") +
+            QStringLiteral(" INNER JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE CU ON C.CONSTRAINT_NAME = CU.CONSTRAINT_NAME ") +
+            QStringLiteral(" INNER JOIN (SELECT i1.TABLE_NAME , i2.COLUMN_NAME FROM ") +
+            QStringLiteral(" INFORMATION_SCHEMA.TABLE_CONSTRAINTS i1 ") +
+            QStringLiteral(" INNER JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE i2 ON i1.CONSTRAINT_NAME = i2.CONSTRAINT_NAME ") +
+            QStringLiteral(" WHERE i1.CONSTRAINT_TYPE = 'PRIMARY KEY') PT ON PT.TABLE_NAME = PK.TABLE_NAME ") +
+            QStringLiteral(" WHERE FK.TABLE_NAME='") + tabla + QLatin1Char('\'');
+        auto r = cat.consulta(sql);
+        if (!detalle::hayFila(r))
+            return 0;
+        const int32_t total = static_cast<int32_t>(r->RecordCount());
+        size_t n = 0;
+        for (; !r->Eof(); r->MoveNext()) {
+            ado::Fields& f = r->Fields();
+            detalle::ponEn(lista, n++,
+                           ClaveForanea{f.Item(QStringLiteral("FK_Column")).Value().aTextoONulo(),
+                                        f.Item(QStringLiteral("PK_Column")).Value().aTextoONulo(),
+                                        f.Item(QStringLiteral("pk_table")).Value().aTextoONulo(),
+                                        f.Item(QStringLiteral("CONSTRAINT_NAME")).Value().aTextoONulo()});
+        }
+        return total;
+    }
+    // Type 35 is the long text type, whose length says nothing.
+    Variant maxLength(Catalogo& cat, const QString& tabla, const QString& columna) const override
+    {
+        auto r = cat.consulta(QStringLiteral("SELECT type,length FROM syscolumns ") + enSyscolumns(tabla, columna));
+        if (!detalle::hayFila(r))
+            return {};
+        if (r->Fields().Item(QStringLiteral("type")).Value().aEntero32() == 35)
+            return int32_t(0);
+        return r->Fields().Item(QStringLiteral("length")).Value();
+    }
+    int16_t tamañoCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
+    {
+        auto r = cat.consulta(QStringLiteral("SELECT length FROM syscolumns ") + enSyscolumns(tabla, columna));
+        return detalle::hayFila(r) ? r->Fields().Item(0).Value().aEntero16() : int16_t(0);
+    }
+    int16_t tipoDatoCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
+    {
+        auto r = cat.consulta(QStringLiteral("SELECT type FROM syscolumns ") + enSyscolumns(tabla, columna));
+        return detalle::hayFila(r) ? r->Fields().Item(0).Value().aEntero16() : int16_t(0);
+    }
+
+    // ---- Roles
+
+    QString insertaSiNoExiste(const QString& existe, const QString& tabla, const QString& columnas,
+                              const QString& valores) const override
+    {
+        return QStringLiteral("IF NOT EXISTS (") + existe + QStringLiteral(") BEGIN INSERT INTO ") + tabla +
+               QStringLiteral(" (") + columnas + QStringLiteral(") ") + QStringLiteral(" VALUES (") + valores +
+               QStringLiteral(") END");
+    }
+
 protected:
     QString sinTabla() const override { return {}; }
+
+private:
+    static bool primeraNoNula(const std::shared_ptr<ado::Recordset>& r)
+    {
+        return detalle::hayFila(r) && !r->Fields().Item(0).Value().esNull();
+    }
+    static QString enSyscolumns(const QString& tabla, const QString& columna)
+    {
+        return QStringLiteral(" WHERE id=object_id('") + tabla + QStringLiteral("','U') AND name='") + columna +
+               QLatin1Char('\'');
+    }
 };
 
 }  // namespace

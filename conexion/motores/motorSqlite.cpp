@@ -8,6 +8,7 @@
 #include "motores/motoresInternos.h"
 #include "motores/textoSql.h"
 
+#include <ado/recordset.h>
 #include <plataforma/error.h>
 
 #include <algorithm>
@@ -133,7 +134,12 @@ public:
     QString bol(bool b) const override { return b ? QStringLiteral("1") : QStringLiteral("0"); }
     Variant bolv(bool b) const override { return Variant(int16_t(b ? 1 : 0)); }
     Variant verdad() const override { return Variant(int16_t(1)); }
-    bool bolActivo(const Variant& v) const override { return detalle::esVerdadUno(v); }
+    // A "boolean" column reads back as a boolean: true is true here, and
+    // the number 1 as on the other server engines.
+    bool bolActivo(const Variant& v) const override
+    {
+        return v.tipo() == Variant::Tipo::Booleano ? v.aBooleano() : detalle::esVerdadUno(v);
+    }
     // UPDATE ... FROM. The updated table may not appear again in the FROM
     // list, so a join that starts with it (as `une` writes it) is taken
     // apart: the other tables go to FROM, their ON conditions to WHERE, and
@@ -236,8 +242,210 @@ public:
         }
     }
 
+    // ---- Schema changes
+
+    // An autonumeric column is SQLite's own row number, declared as the key
+    // in its definition (it cannot be numbered otherwise).
+    QString definicionCampo(const Columna& c) const override
+    {
+        if (c.autonumerico)
+            return c.nombre + QStringLiteral(" integer PRIMARY KEY AUTOINCREMENT");
+        return detalle::definicionComun(c, QString());
+    }
+    bool autonumericoEsClave() const override { return true; }
+    // SQLite changes no column in place.
+    QString alteraColumna(const QString&, const Columna&) const override
+    {
+        noDefinido(QStringLiteral("No se definió 'aConexion.modificaCampo' para el tipo de conexión: "), tipoConexion());
+    }
+    QString columnaBooleanaNoNula(const QString&, const QString&) const override { return {}; }
+    // A key added later is a unique index: SQLite adds no constraint to a table.
+    QString clavePrimaria(const QString& nombre, const QString& tabla, const QString& columnas, bool) const override
+    {
+        return QStringLiteral("CREATE UNIQUE INDEX ") + nombre + QStringLiteral(" ON ") + tabla + QLatin1Char('(') +
+               columnas + QLatin1Char(')');
+    }
+    QString borraIndice(const QString& nombre, const QString&) const override
+    {
+        return QStringLiteral("DROP INDEX IF EXISTS ") + nombre;
+    }
+    // SQLite declares foreign keys only with the table: the table is built
+    // again with the key, its rows copied, and its indexes and triggers
+    // created again, all in one transaction.
+    void creaClaveForanea(Catalogo& cat, const QString& tabla, const QString& columna, const QString& tablaRef,
+                          const QString& columnaRef) const override
+    {
+        auto r = cat.consulta(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name='") +
+                              detalle::comillas(tabla) + QLatin1Char('\''));
+        if (!detalle::hayFila(r))
+            throw plataforma::Error(errorNoDefinido, origenErrores(),
+                                    QStringLiteral("La tabla: ") + tabla + QStringLiteral(" no existe."));
+        const QString sql = r->Fields().Item(0).Value().aTextoONulo();
+        const qsizetype abre = sql.indexOf(QLatin1Char('('));
+        const qsizetype cierra = sql.lastIndexOf(QLatin1Char(')'));
+        const QString nueva = tabla + QStringLiteral("_nuevaClave");
+        const QString crea = QStringLiteral("CREATE TABLE ") + nueva + QLatin1Char(' ') + sql.mid(abre, cierra - abre) +
+                             QStringLiteral(", FOREIGN KEY (") + columna + QStringLiteral(") REFERENCES ") + tablaRef +
+                             QLatin1Char('(') + columnaRef + QStringLiteral("))");
+        QStringList anexos;
+        auto a = cat.consulta(QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index','trigger') AND "
+                                             "sql IS NOT NULL AND tbl_name='") +
+                              detalle::comillas(tabla) + QLatin1Char('\''));
+        for (; detalle::hayFila(a); a->MoveNext())
+            anexos << a->Fields().Item(0).Value().aTextoONulo();
+        cat.ejecuta(QStringLiteral("BEGIN"));
+        try {
+            cat.ejecuta(crea);
+            cat.ejecuta(QStringLiteral("INSERT INTO ") + nueva + QStringLiteral(" SELECT * FROM ") + tabla);
+            cat.ejecuta(QStringLiteral("DROP TABLE ") + tabla);
+            cat.ejecuta(QStringLiteral("ALTER TABLE ") + nueva + QStringLiteral(" RENAME TO ") + tabla);
+            for (const QString& s : std::as_const(anexos))
+                cat.ejecuta(s);
+            cat.ejecuta(QStringLiteral("COMMIT"));
+        } catch (...) {
+            try {
+                cat.ejecuta(QStringLiteral("ROLLBACK"));
+            } catch (const plataforma::Error&) {
+            }
+            throw;
+        }
+    }
+
+    // ---- Schema inspection, from sqlite_master and the table pragmas.
+    // Names compare without regard to case, as SQLite compares them.
+
+    bool existeTabla(Catalogo& cat, const QString& tabla) const override
+    {
+        const QString nombre = detalle::comillas(tabla);
+        return detalle::hayFila(cat.consulta(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='") + nombre +
+            QStringLiteral("' COLLATE NOCASE UNION ALL SELECT name FROM sqlite_temp_master WHERE type='table' AND name='") +
+            nombre + QStringLiteral("' COLLATE NOCASE")));
+    }
+    bool existeCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
+    {
+        return detalle::hayFila(cat.consulta(QStringLiteral("SELECT name FROM pragma_table_info('") +
+                                             detalle::comillas(tabla) + QStringLiteral("') WHERE name='") +
+                                             detalle::comillas(columna) + QStringLiteral("' COLLATE NOCASE")));
+    }
+    bool existeIndice(Catalogo& cat, const QString& tabla, const QString& indice) const override
+    {
+        return detalle::hayFila(cat.consulta(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='") +
+            detalle::comillas(tabla) + QStringLiteral("' COLLATE NOCASE AND name='") + detalle::comillas(indice) +
+            QStringLiteral("' COLLATE NOCASE")));
+    }
+    QStringList tablas(Catalogo& cat) const override
+    {
+        QStringList lista;
+        auto r = cat.consulta(QStringLiteral(
+            "SELECT name AS table_name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+        for (; detalle::hayFila(r); r->MoveNext())
+            lista << r->Fields().Item(0).Value().aTextoONulo();
+        return lista;
+    }
+    // The type text is the declared type ("varchar (50)"), read back to its
+    // code with datoTipo; the length is the text length or the decimals.
+    int32_t nCampos(Catalogo& cat, const QString& tabla, std::vector<DescripcionCampo>& lista) const override
+    {
+        auto r = cat.consulta(QStringLiteral("SELECT name, type, dflt_value, \"notnull\", pk FROM pragma_table_info('") +
+                              detalle::comillas(tabla) + QStringLiteral("') ORDER BY cid"));
+        size_t n = 0;
+        for (; detalle::hayFila(r); r->MoveNext()) {
+            ado::Fields& f = r->Fields();
+            DescripcionCampo d;
+            d.nombre = f.Item(0).Value().aTextoONulo();
+            d.tipo = f.Item(1).Value().aTextoONulo();
+            d.codigo = datoTipo(d.tipo, 0, 0);
+            d.longitud = QString::number(numeroEntreParentesis(d.tipo, d.codigo == 12 ? 1 : 0));
+            d.defecto = f.Item(2).Value().aTextoONulo();
+            d.admiteNulos = f.Item(3).Value().aEntero32() == 0;
+            d.clavePrimaria = f.Item(4).Value().aEntero32() > 0;
+            detalle::ponEn(lista, n++, std::move(d));
+        }
+        return static_cast<int32_t>(n);
+    }
+    // SQLite keys have no names unless given: the name is the table's and
+    // the key's number ("tLineas_fk0").
+    int32_t clavesForaneas(Catalogo& cat, const QString& tabla, std::vector<ClaveForanea>& lista) const override
+    {
+        auto r = cat.consulta(QStringLiteral("SELECT \"from\", \"to\", \"table\", id FROM pragma_foreign_key_list('") +
+                              detalle::comillas(tabla) + QStringLiteral("') ORDER BY id, seq"));
+        size_t n = 0;
+        for (; detalle::hayFila(r); r->MoveNext()) {
+            ado::Fields& f = r->Fields();
+            detalle::ponEn(lista, n++,
+                           ClaveForanea{f.Item(0).Value().aTextoONulo(), f.Item(1).Value().aTextoONulo(),
+                                        f.Item(2).Value().aTextoONulo(),
+                                        tabla + QStringLiteral("_fk") + f.Item(3).Value().aTextoONulo()});
+        }
+        return static_cast<int32_t>(n);
+    }
+    // The declared length of a text column; 0 for any other.
+    Variant maxLength(Catalogo& cat, const QString& tabla, const QString& columna) const override
+    {
+        auto r = cat.consulta(QStringLiteral("SELECT type FROM pragma_table_info('") + detalle::comillas(tabla) +
+                              QStringLiteral("') WHERE name='") + detalle::comillas(columna) +
+                              QStringLiteral("' COLLATE NOCASE"));
+        if (!detalle::hayFila(r))
+            return {};
+        const QString tipo = r->Fields().Item(0).Value().aTextoONulo();
+        return datoTipo(tipo, 0, 0) == 7 ? numeroEntreParentesis(tipo, 0) : int32_t(0);
+    }
+    int16_t tamañoCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
+    {
+        const Variant v = maxLength(cat, tabla, columna);
+        return v.esEmpty() ? int16_t(0) : v.aEntero16();
+    }
+    // SQLite has no type numbers: the classic field type number.
+    int16_t tipoDatoCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
+    {
+        if (!existeCampo(cat, tabla, columna))
+            return 0;
+        return detalle::tipoAdoColumna(cat, tabla, columna);
+    }
+    QString añadeDefectoCampo(Catalogo& cat, const QString&, const QString&, const QString&) const override
+    {
+        noDefinido(QStringLiteral("No se definió 'aConexion.añadeDefectoCampo' para el tipo de conexión: "),
+                   cat.tipoConexion());
+    }
+
+    // ---- Sequences, copies
+
+    // No routines in SQLite: the row of tSecuencias holds the last code
+    // handed out, and one statement moves it on and reads it.
+    QString llamadaSecuencia(const QString& tabla, const QString& campoCod) const override
+    {
+        return QStringLiteral("UPDATE tSecuencias SET codigo=codigo+1 WHERE tabla='") + detalle::comillas(tabla) +
+               QStringLiteral("' AND campoCod='") + detalle::comillas(campoCod) + QStringLiteral("' RETURNING codigo");
+    }
+    QString selectInto(const QString& destino, const QString& columnas, const QString& origen,
+                       const QString& cola) const override
+    {
+        return QStringLiteral("CREATE TABLE ") + destino + QStringLiteral(" AS SELECT ") + columnas +
+               QStringLiteral(" FROM ") + origen + QLatin1Char(' ') + cola;
+    }
+    // Dates are stored as text in this form, so that text order is date order.
+    QString fechaInsercion(const QDateTime& d) const override
+    {
+        return detalle::entreComillas(d, QStringLiteral("yyyy-MM-dd HH:mm:00"));
+    }
+
 protected:
     QString sinTabla() const override { return {}; }
+
+private:
+    // The n-th number (0-based) between the parentheses of a declared type
+    // ("decimal(14,2)": 14, 2); 0 when there is none.
+    static int32_t numeroEntreParentesis(const QString& tipo, int indice)
+    {
+        const qsizetype abre = tipo.indexOf(QLatin1Char('('));
+        const qsizetype cierra = tipo.indexOf(QLatin1Char(')'), abre);
+        if (abre < 0 || cierra < 0)
+            return 0;
+        const QStringList numeros = tipo.mid(abre + 1, cierra - abre - 1).split(QLatin1Char(','));
+        return indice < numeros.size() ? numeros.at(indice).trimmed().toInt() : 0;
+    }
 };
 
 }  // namespace

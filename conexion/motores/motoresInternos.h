@@ -26,4 +26,30 @@ bool esVerdadUno(const plataforma::Variant& v);
 // engines whose UPDATE takes the same shape.
 QString updateConFrom(const QString& tabla, const QString& set, const QString& join, const QString& where);
 
+// The column definition of Access, SQL Server and MySQL: name, DDL type,
+// `identidad` when autonumeric, NOT NULL, and a boolean's DEFAULT (0) or the
+// given default.
+QString definicionComun(const Columna& c, const QString& identidad);
+
+// Entry `i` of a catalogue list: replaced when the list already has it,
+// appended otherwise (a shorter answer leaves the later entries alone).
+template <typename T>
+void ponEn(std::vector<T>& lista, size_t i, T valor)
+{
+    if (i < lista.size())
+        lista[i] = std::move(valor);
+    else
+        lista.push_back(std::move(valor));
+}
+
+// Quotes doubled; nothing trimmed (unlike `aplana`): text that is data.
+QString comillas(const QString& s);
+
+// The classic field type number of a column, as the data-access layer
+// reports it (engines without type numbers of their own).
+int16_t tipoAdoColumna(Catalogo& cat, const QString& tabla, const QString& columna);
+
+// Whether a result has a current row.
+bool hayFila(const std::shared_ptr<ado::Recordset>& r);
+
 }  // namespace motores::detalle

@@ -185,28 +185,31 @@ TEST(motoresDialecto, BolActivo)
     struct Caso {
         const char* nombre;
         Variant valor;
-        bool access, otros;  // otros: SQL Server, MySQL, Oracle, SQLite
+        bool access, servidores, sqlite;  // servidores: SQL Server, MySQL, Oracle
     };
     const Caso casos[] = {
-        {"nulo", Variant::nulo(), false, false},
-        {"vacío", Variant(), false, false},
-        {"cierto", Variant(true), true, false},  // the others read a boolean as -1
-        {"falso", Variant(false), false, false},
-        {"-1", Variant(int16_t(-1)), true, false},
-        {"1", Variant(int32_t(1)), false, true},
-        {"1 de 64 bits", Variant(int64_t(1)), false, true},
-        {"0", Variant(int16_t(0)), false, false},
-        {"2", Variant(int16_t(2)), false, false},
-        {"1.0", Variant(1.0), false, true},
-        {"texto 1", Variant("1"), false, true},
-        {"texto -1", Variant("-1"), true, false},
-        {"decimal", Variant::decimal(QStringLiteral("1")), false, true},
+        {"nulo", Variant::nulo(), false, false, false},
+        {"vacío", Variant(), false, false, false},
+        // The server engines read a boolean as -1; SQLite's boolean columns
+        // give booleans, and true is true there.
+        {"cierto", Variant(true), true, false, true},
+        {"falso", Variant(false), false, false, false},
+        {"-1", Variant(int16_t(-1)), true, false, false},
+        {"1", Variant(int32_t(1)), false, true, true},
+        {"1 de 64 bits", Variant(int64_t(1)), false, true, true},
+        {"0", Variant(int16_t(0)), false, false, false},
+        {"2", Variant(int16_t(2)), false, false, false},
+        {"1.0", Variant(1.0), false, true, true},
+        {"texto 1", Variant("1"), false, true, true},
+        {"texto -1", Variant("-1"), true, false, false},
+        {"decimal", Variant::decimal(QStringLiteral("1")), false, true, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         EXPECT_EQ(motorPara(0).bolActivo(c.valor), c.access);
-        for (int32_t tipo : {1, 2, 3, 4})
-            EXPECT_EQ(motorPara(tipo).bolActivo(c.valor), c.otros) << tipo;
+        for (int32_t tipo : {1, 2, 3})
+            EXPECT_EQ(motorPara(tipo).bolActivo(c.valor), c.servidores) << tipo;
+        EXPECT_EQ(motorPara(4).bolActivo(c.valor), c.sqlite);
         EXPECT_FALSE(motorPara(99).bolActivo(c.valor));
     }
 }

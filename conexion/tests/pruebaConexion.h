@@ -50,3 +50,43 @@ inline void ajustaSqlite(aConexion& c, const QTemporaryDir& dir, const QString& 
     c.directorioBD(dir.path());
     c.baseDatos(fichero);
 }
+
+// A database of the test's own on the MariaDB server, created empty, so that
+// tests running at the same time never share tables. The name comes from the
+// running test.
+inline QString baseDePrueba()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString nombre = QStringLiteral("vox9_") + QString::fromLatin1(info->test_suite_name()) + QLatin1Char('_') +
+                     QString::fromLatin1(info->name());
+    nombre = nombre.toLower();
+    for (QChar& ch : nombre)
+        if (!ch.isLetterOrNumber())
+            ch = QLatin1Char('_');
+    return nombre.left(64);
+}
+
+inline bool ajustaMariaDBPropia(aConexion& c)
+{
+    aConexion raiz;
+    if (!ajustaMariaDB(raiz))
+        return false;
+    raiz.conecta(true);
+    if (!raiz.conexionAbierta())
+        return false;
+    const QString base = baseDePrueba();
+    raiz.executeNR(QStringLiteral("DROP DATABASE IF EXISTS ") + base);
+    raiz.executeNR(QStringLiteral("CREATE DATABASE ") + base);
+    ajustaMariaDB(c);
+    c.baseDatos(base);
+    return true;
+}
+
+#define EXIGE_MARIADB_PROPIA(c)                                                            \
+    do {                                                                                   \
+        if (!ajustaMariaDBPropia(c)) {                                                     \
+            if (hayServicios())                                                            \
+                FAIL() << "el servidor MariaDB de pruebas no responde";                    \
+            GTEST_SKIP() << "sin servidor MariaDB de pruebas (scripts/servicios.sh entorno)"; \
+        }                                                                                  \
+    } while (0)

@@ -13,7 +13,9 @@
 //   aConexion_registros.cpp   reading and saving records
 //   aConexion_dialecto.cpp    engine-specific SQL pieces and data types
 //                             (written by the engine, see conexion/motores/)
-//   aConexion_politica.cpp    sequences
+//   aConexion_esquema.cpp     the table builder and schema changes
+//   aConexion_inspeccion.cpp  schema inspection (tables, columns, keys)
+//   aConexion_politica.cpp    sequences, versions, roles, audits, copies
 //
 // Everything runs on the thread that owns the object. Members that "raise"
 // throw plataforma::Error (or ado::Error, which derives from it).
@@ -32,9 +34,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace motores {
 class Motor;
+class Catalogo;
+struct DescripcionCampo;
+struct ClaveForanea;
 }
 
 class aConexion : public QObject {
@@ -173,10 +179,108 @@ public:
     static constexpr int32_t errorQuerySinResultados = 3005;
 
     // ---------------------------------------------------------------------
-    // Sequences
+    // Schema changes. One table builder per connection: nuevaTabla (or
+    // añadeCamposTabla), nuevoCampo once per column, then creaTabla (or
+    // modificaTabla). Type codes are the thirteen abstract codes.
     // ---------------------------------------------------------------------
+    // An existing table is dropped with `eliminaSiExiste`, else error 2003.
+    void nuevaTabla(const QString& tabla, bool eliminaSiExiste);
+    // `defecto` Empty or Null: no default. Text defaults of codes 5 and 7
+    // are quoted; dates of codes 2 and 10 become date literals.
+    void nuevoCampo(const QString& nombre, int32_t tipo, int16_t tamaño, bool admiteNulos, bool clavePrimaria,
+                    const Variant& defecto = Variant(), bool autonumerico = false);
+    void creaTabla();
+    QString sqlCreateTable() const;
+    void añadeCamposTabla(const QString& tabla, bool silencioso);
+    // Never raises: failed columns are shown unless the builder is silent.
+    void modificaTabla();
+    void añadeCampoTabla(const QString& tabla, const QString& campo, int32_t tipo, int16_t tamaño, bool noUsado,
+                         bool clavePrimaria, const Variant& defecto = Variant());
+    // Applies to the next nuevoCampo only.
+    void campoAutonumerico(bool b) { campoAutonumerico_ = b; }
+    void modificaCampo(const QString& tabla, const QString& campo, int32_t tipo, int16_t tamaño, bool admiteNulos,
+                       const Variant& defecto = Variant());
+    void eliminaColumna(const QString& tabla, const QString& campo);
+    void eliminaConstraints(const QString& tabla, const QString& campo);
+    // These two never raise: what fails is shown with mensajeAplicacion.
+    void creaClavePrimaria(const QString& nombre, const QString& tabla, const QString& campos, bool agrupada,
+                           bool silencioso = false);
+    void creaIndiceTabla(const QString& nombre, const QString& tabla, const QString& campos, bool silencioso = false,
+                         bool unico = false);
+    void creaClaveForanea(const QString& tabla, const QString& campo, const QString& tablaRef, const QString& campoRef);
+    // An empty name is error 30020; any other failure is ignored.
+    void eliminaTabla(const QString& tabla);
+    QString nuevaTablaTemporal();
+    // `claves`: "a,b"; `campos`: "nombre T 50 N,alta F x 01/01/2000,activo B".
+    void creaTablaRapida(const QString& tabla, const QString& claves, const QString& campos);
+
+    static constexpr int32_t errorTablaExiste = 2003;
+    static constexpr int32_t errorTablaSinNombre = 30020;
+
+    // ---------------------------------------------------------------------
+    // Schema inspection. nTablas, nCampos and nClavesForaneas fill lists
+    // read back by 1-based index; a call that finds nothing leaves the
+    // previous list as it was (only the returned count is current).
+    // ---------------------------------------------------------------------
+    bool existeTabla(const QString& tabla);
+    bool existeCampo(const QString& tabla, const QString& campo);
+    bool existeIndice(const QString& tabla, const QString& indice);
+    bool existeProcedimiento(const QString& nombre);
+    int32_t nTablas();
+    QString tabla(int16_t indice) const;
+    Variant nCampos(const QString& tabla);
+    // 0 name, 1 type text, 2 length, 3 default, 4 nulls allowed ("S"/"N"),
+    // 5 primary key ("S"/"N"), 6 type code; any other number "".
+    QString parametroCampo(int16_t indice, int32_t campo) const;
+    int32_t nClavesForaneas(const QString& tabla);
+    // "campoOrigen", "campoDestino", "tablaDestino", "claveForanea".
+    QString parametroClaveForanea(int16_t indice, const QString& campo) const;
+    Variant maxLength(const QString& tabla, const QString& campo);
+    int16_t tamañoCampo(const QString& tabla, const QString& campo);
+    int16_t tipoDatoCampo(const QString& tabla, const QString& campo);
+    void añadeDefectoCampo(const QString& tabla, const QString& campo, const QString& defecto);
+    // -1 when no row has that reference.
+    int32_t codRef(const QString& tabla, const QString& campoRef, const QString& campoCod, const Variant& valor);
+    void añadeReferenciaExterna(const QString& tablaOrigen, const QString& camposOrigen, const QString& tablaDestino,
+                                const QString& camposDestino);
+    // The catalogue the schema members ask; by default the connection's own.
+    // Tests of engines that cannot run here answer the queries themselves.
+    void catalogo(std::shared_ptr<motores::Catalogo> c) { catalogoPropio_ = std::move(c); }
+
+    // ---------------------------------------------------------------------
+    // Sequences, versions, roles and audits
+    // ---------------------------------------------------------------------
+    // Creates tSecuencias when missing and reads it as the sequence list.
     void cargaTablasSecuencia();
     int32_t codsiguiente(const QString& tabla, const QString& campoCod, const QString& filtro);
+
+    // What verificaVersion reads of a program.
+    struct DescripcionAplicacion {
+        QString productName;
+        int32_t Major = 0;
+        int32_t Minor = 0;
+        int32_t Revision = 0;
+        // The running program's own description.
+        static DescripcionAplicacion programa();
+    };
+    // False when the program is older than the minimum stored for it in
+    // tVersiones (given in `versionMinima`, "3.2.10").
+    bool verificaVersion(const DescripcionAplicacion& aplicacion, QString& versionMinima);
+    int32_t creaRol(const QString& rol);
+    // Comma-separated lists; no profiles means every profile.
+    void añadeRol(const QString& roles, const QString& perfiles);
+    void añadeRolAgentes(const QString& rol, const QString& agentes);
+    void quitaRol(const QString& rol, const QString& perfiles);
+    // One record audited at a time: auditaTabla before editing, finAuditaTabla
+    // after, with the same table name.
+    void auditaTabla(const QString& tabla, ado::Recordset& rs);
+    void finAuditaTabla(const QString& tabla, const QString& claves, ado::Recordset& rs,
+                        const QString& camposExcluidos = QString());
+    Variant sqlInsertInto(const QString& tabla, ado::Recordset& rs);
+    void selectInto(const QString& destino, const QString& campos, const QString& origen, const QString& cola,
+                    bool añadeIdentidad);
+    void insertaRegistrosTabla(const QString& origen, const QString& destino, const QString& campoClave);
+    void duplicaRegistro(ado::Recordset& destino, ado::Recordset& origen);
 
     // ---------------------------------------------------------------------
     // Dialect: the engine writes each piece (see conexion/motores/).
@@ -295,4 +399,27 @@ private:
 
     // Sequences: the rows of tSecuencias, read once per connection.
     Recordset secuencias_;
+
+    // The table builder. Definitions are separated by ";", key columns by ",".
+    QString textoDefecto(int32_t tipo, const Variant& defecto) const;
+    void ejecutaIgnorandoError(const QString& sql);
+    void creaIndiceOClave(const QString& nombre, const QString& tabla, const QString& campos, bool esClave,
+                          bool agrupada, bool unico);
+    QString tablaConstruccion_;
+    QString definicionesCampos_;
+    QString camposClave_;
+    bool modificacionSilenciosa_ = false;
+    bool campoAutonumerico_ = false;
+
+    std::shared_ptr<motores::Catalogo> catalogo();
+    std::shared_ptr<motores::Catalogo> catalogoPropio_;
+
+    // Inspection lists, filled from their first entry by each call.
+    QStringList tablas_;
+    std::vector<motores::DescripcionCampo> campos_;
+    std::vector<motores::ClaveForanea> clavesForaneas_;
+
+    // Audit: the table and its record's values as text, before editing.
+    QString tablaAuditada_;
+    QStringList valoresAuditados_;
 };

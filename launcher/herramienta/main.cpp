@@ -1,0 +1,343 @@
+// dervanto-almacen: maintenance of the file store that dervanto fetches from.
+// An administrator puts an application into the customer's database with it,
+// and every workstation's launcher brings it down.
+//
+//   dervanto-almacen CONEXION ORDEN [ARGUMENTOS]
+//
+// CONEXION is the launcher's settings line ("tipo,provider,sid|servidor,
+// baseDatos,login,password,puerto", password in clear) or --ini=RUTA to use a
+// dervanto.ini (password stored scrambled).
+
+#include "cDervanto.h"
+#include "lineaAjustes.h"
+
+#include <comun/modTorvask1.h>
+#include <plataforma/aplicacion.h>
+#include <plataforma/compresor.h>
+#include <plataforma/error.h>
+#include <plataforma/interaccion.h>
+#include <plataforma/texto1252.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <cstdio>
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr int kBien = 0;
+constexpr int kFallo = 1;
+constexpr int kUso = 2;
+
+const char* const kUso_ =
+    "Uso: dervanto-almacen CONEXION ORDEN [ARGUMENTOS]\n"
+    "\n"
+    "CONEXION: la línea de parámetros de dervanto, \"tipo,proveedor,sid|servidor,baseDatos,login,password,puerto\"\n"
+    "          (password sin cifrar), o --ini=RUTA para usar un dervanto.ini.\n"
+    "          Tipos: 0 MS Access, 1 SQL Server, 2 MySQL, 3 ORACLE, 4 SQLite.\n"
+    "\n"
+    "Órdenes:\n"
+    "  crea-tablas                              crea las tablas del almacén que falten\n"
+    "  crea-carpeta CARPETA                     crea la carpeta del almacén (y las que falten por encima)\n"
+    "  sube FICHERO CARPETA [--comprimido] [--sustituir]\n"
+    "                                           sube un fichero local a la carpeta del almacén\n"
+    "  sube-carpeta LOCAL CARPETA [--comprimido] [--sustituir]\n"
+    "                                           sube una carpeta local con sus subcarpetas\n"
+    "  baja CARPETA/FICHERO LOCAL               baja un fichero a la carpeta local\n"
+    "  refleja CARPETA LOCAL                    trae a LOCAL lo que falte o esté anticuado de CARPETA\n"
+    "  lista CARPETA                            lista los ficheros y subcarpetas de CARPETA\n"
+    "  borra CARPETA/FICHERO                    borra un fichero del almacén\n";
+
+void escribeError(const QString& texto)
+{
+    std::fprintf(stderr, "dervanto-almacen: %s\n", texto.toLocal8Bit().constData());
+}
+
+// The console seam, answering the replace question as the command line said.
+class InteraccionAlmacen : public plataforma::InteraccionConsola {
+public:
+    explicit InteraccionAlmacen(bool sustituir) : sustituir_(sustituir) {}
+    bool pregunta(const QString& titulo, const QString& texto) override
+    {
+        QString t = texto;
+        t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        std::fprintf(stderr, "%s [%s]\n", t.toLocal8Bit().constData(),
+                     sustituir_ ? "sí, --sustituir" : "no; use --sustituir para sustituirlo");
+        return sustituir_;
+    }
+
+private:
+    bool sustituir_;
+};
+
+// Splits "Sistema/Ocx/ctl.ocx" into folder and name.
+std::pair<QString, QString> carpetaYNombre(const QString& ruta)
+{
+    QString r = ruta;
+    r.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype barra = r.lastIndexOf(QLatin1Char('/'));
+    if (barra < 0)
+        return {QString(), r};
+    return {r.left(barra), r.mid(barra + 1)};
+}
+
+class Herramienta {
+public:
+    Herramienta(aConexion& c, bool progreso) : c_(c)
+    {
+        almacen_.conexion_ac(&c);
+        QObject::connect(&almacen_, &cDervanto::estado, [this](const QString& m, bool error) {
+            if (error) {
+                QString t = m;
+                t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+                escribeError(t);
+                fallos_++;
+            }
+        });
+        if (progreso)
+            QObject::connect(&almacen_, &cDervanto::progreso, [](float avance, qint32, qint32 velocidad) {
+                std::fprintf(stderr, "\r  %3d%%  %8.1f KiB/s ", static_cast<int>(avance * 100), velocidad / 1024.0);
+                if (avance >= 1.0f)
+                    std::fputc('\n', stderr);
+                std::fflush(stderr);
+            });
+    }
+
+    int creaTablas()
+    {
+        almacen_.creaTablas();
+        return kBien;
+    }
+
+    int creaCarpeta(const QString& carpeta)
+    {
+        std::printf("%d\n", almacen_.creaDirectorio(carpeta));
+        return kBien;
+    }
+
+    int sube(const QString& fichero, const QString& carpeta, bool comprimido)
+    {
+        if (!QFileInfo(fichero).isFile()) {
+            escribeError(QStringLiteral("No se encontró el fichero local: ") + fichero);
+            return kFallo;
+        }
+        const int32_t codigo = almacen_.creaDirectorio(carpeta);
+        if (!almacen_.subeFichero(codigo, fichero, QFileInfo(fichero).fileName(), comprimido, false)) {
+            if (fallos_ == 0)
+                escribeError(QStringLiteral("No se ha sustituido: ") + carpeta + QLatin1Char('/') + QFileInfo(fichero).fileName());
+            return kFallo;
+        }
+        const QString guardado = (carpeta.isEmpty() ? QString() : carpeta + QLatin1Char('/')) + QFileInfo(fichero).fileName();
+        std::printf("%s\n", guardado.toLocal8Bit().constData());
+        return kBien;
+    }
+
+    int subeCarpeta(const QString& local, const QString& carpeta, bool comprimido)
+    {
+        if (!QFileInfo(local).isDir()) {
+            escribeError(QStringLiteral("No se encontró la carpeta local: ") + local);
+            return kFallo;
+        }
+        int resultado = kBien;
+        QDirIterator it(local, QDir::Files, QDirIterator::Subdirectories);
+        QStringList ficheros;
+        while (it.hasNext())
+            ficheros.append(it.next());
+        ficheros.sort();
+        for (const QString& f : ficheros) {
+            const QString relativa = QDir(local).relativeFilePath(QFileInfo(f).path());
+            const QString destino = relativa == QLatin1String(".") ? carpeta : carpeta + QLatin1Char('/') + relativa;
+            if (sube(f, destino, comprimido) != kBien)
+                resultado = kFallo;
+        }
+        return resultado;
+    }
+
+    int baja(const QString& ruta, const QString& local)
+    {
+        const auto [carpeta, nombre] = carpetaYNombre(ruta);
+        if (!QFileInfo(local).isDir() && !QDir().mkpath(local)) {
+            escribeError(QStringLiteral("No se pudo crear la carpeta local: ") + local);
+            return kFallo;
+        }
+        QString bajado;
+        bool comprimido = false;
+        QObject::connect(&almacen_, &cDervanto::ficheroBajado, [&](const QString& f, bool c) {
+            bajado = f;
+            comprimido = c;
+        });
+        if (!almacen_.descarga(nombre, carpeta, local))
+            return kFallo;
+        if (comprimido) {
+            plataforma::CompresorFichero jzp;
+            jzp.origen(bajado + QStringLiteral(".jzp"));
+            jzp.destino(bajado);
+            jzp.expande();
+            QFile::remove(bajado + QStringLiteral(".jzp"));
+        }
+        std::printf("%s\n", bajado.toLocal8Bit().constData());
+        return kBien;
+    }
+
+    int refleja(const QString& carpeta, const QString& local)
+    {
+        if (!almacen_.existeDirectorio(carpeta)) {
+            escribeError(QStringLiteral("No se encontró la carpeta del almacén: ") + carpeta);
+            return kFallo;
+        }
+        if (!QFileInfo(local).isDir() && !QDir().mkpath(local)) {
+            escribeError(QStringLiteral("No se pudo crear la carpeta local: ") + local);
+            return kFallo;
+        }
+        plataforma::CompresorFichero jzp;
+        almacen_.virtualizaDirectorio(carpeta, local, jzp);
+        return fallos_ ? kFallo : kBien;
+    }
+
+    int lista(const QString& carpeta)
+    {
+        const int32_t codigo = almacen_.obtieneCodCarpeta(carpeta);
+        if (codigo < 1) {
+            escribeError(QStringLiteral("No se encontró la carpeta del almacén: ") + carpeta);
+            return kFallo;
+        }
+        auto sub = c_.con().Execute(QStringLiteral("SELECT carpeta FROM tCarpetas WHERE codCarpetaPadre=") +
+                                    QString::number(codigo) + QStringLiteral(" ORDER BY carpeta"));
+        for (; sub && !sub->Eof(); sub->MoveNext())
+            std::printf("%-40s %12s\n", (sub->Fields().Item(0).Value().aTexto() + QLatin1Char('/')).toLocal8Bit().constData(),
+                        "<carpeta>");
+        auto r = c_.con().Execute(QStringLiteral("SELECT codFichero,nombre,nBloques,comprimido,fechaUm FROM tFicheros "
+                                                 "WHERE codCarpeta=") +
+                                  QString::number(codigo) + QStringLiteral(" ORDER BY nombre"));
+        for (; r && !r->Eof(); r->MoveNext()) {
+            const int32_t cod = r->Fields().Item(0).Value().aEntero32();
+            const int32_t bloques = r->Fields().Item(2).Value().aEntero32();
+            int64_t tamaño = 0;
+            if (bloques > 0) {
+                auto ultimo = c_.con().Execute(QStringLiteral("SELECT datos FROM tDatosFichero WHERE codFichero=%1 AND nBloque=%2")
+                                                   .arg(cod)
+                                                   .arg(bloques));
+                const int64_t resto = ultimo && !ultimo->Eof() ? ultimo->Fields().Item(0).Value().aBytes().size() : 0;
+                tamaño = static_cast<int64_t>(bloques - 1) * cDervanto::kTamañoBloque + resto;
+            }
+            const plataforma::Variant fecha = r->Fields().Item(4).Value();
+            std::printf("%-40s %12lld %6d bloques %s %s\n", r->Fields().Item(1).Value().aTexto().toLocal8Bit().constData(),
+                        static_cast<long long>(tamaño), bloques,
+                        c_.bolActivo(r->Fields().Item(3).Value()) ? "comprimido" : "          ",
+                        fecha.esNull() ? "" : plataforma::textoFecha(fecha.aFecha()).toLocal8Bit().constData());
+        }
+        return kBien;
+    }
+
+    int borra(const QString& ruta)
+    {
+        const auto [carpeta, nombre] = carpetaYNombre(ruta);
+        const int32_t codigo = almacen_.obtieneCodCarpeta(carpeta);
+        auto r = codigo < 1 ? nullptr
+                            : c_.con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE codCarpeta=") +
+                                               QString::number(codigo) + QStringLiteral(" AND nombre='") +
+                                               aConexion::aplana(nombre) + QLatin1Char('\''));
+        if (!r || r->Eof()) {
+            escribeError(QStringLiteral("No se encontró el fichero: ") + ruta);
+            return kFallo;
+        }
+        almacen_.eliminafichero(r->Fields().Item(0).Value().aEntero32());
+        return kBien;
+    }
+
+    int fallos() const { return fallos_; }
+
+private:
+    aConexion& c_;
+    cDervanto almacen_;
+    int fallos_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    auto app = plataforma::creaAplicacion(argc, argv, QStringLiteral("dervanto-almacen"), QStringLiteral(VOX9_VERSION));
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool comprimido = args.removeAll(QStringLiteral("--comprimido")) > 0;
+    const bool sustituir = args.removeAll(QStringLiteral("--sustituir")) > 0;
+    if (args.size() < 2 || args.contains(QStringLiteral("--ayuda")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(kUso_, args.size() < 2 ? stderr : stdout);
+        return args.size() < 2 ? kUso : kBien;
+    }
+    plataforma::estableceInteraccion(std::make_unique<InteraccionAlmacen>(sustituir));
+
+    QString linea = args.takeFirst();
+    bool desdeIni = false;
+    if (linea.startsWith(QLatin1String("--ini="))) {
+        QStringList lineas;
+        if (!plataforma::leeLineas1252(linea.mid(6), lineas)) {
+            escribeError(QStringLiteral("No se puede leer ") + linea.mid(6));
+            return kFallo;
+        }
+        linea = lineas.join(QString());
+        desdeIni = true;
+    }
+    const LineaAjustes l = analizaLineaAjustes(linea);
+    if (!l.valida()) {
+        escribeError(l.pocosParametros ? QStringLiteral("La línea de conexión necesita al menos cinco parámetros.")
+                                       : l.error);
+        return kUso;
+    }
+    const QString orden = args.takeFirst();
+    const auto necesita = [&](int n) {
+        if (args.size() == n)
+            return true;
+        escribeError(QStringLiteral("La orden %1 necesita %2 argumento(s).").arg(orden).arg(n));
+        return false;
+    };
+
+    aConexion c;
+    c.tipoConexion(l.tipoConexion);
+    c.provider(l.provider);
+    c.sid(l.sid);
+    c.servidor(l.parametro(0));
+    c.baseDatos(l.parametro(1));
+    c.login(l.parametro(2));
+    c.Password(desdeIni ? modTorvask1::desencriptaPassword(l.parametro(3)) : l.parametro(3));
+    c.puerto(static_cast<int16_t>(l.puerto()));
+    c.conecta(true);
+    if (!c.conexionAbierta()) {
+        escribeError(QStringLiteral("No pudo establecerse conexión con la base de datos: ") + c.mensajeErrorConexion());
+        return kFallo;
+    }
+
+    Herramienta h(c, isatty(2) != 0);
+    try {
+        if (orden == QLatin1String("crea-tablas") && necesita(0))
+            return h.creaTablas();
+        if (orden == QLatin1String("crea-carpeta") && necesita(1))
+            return h.creaCarpeta(args[0]);
+        if (orden == QLatin1String("sube") && necesita(2))
+            return h.sube(args[0], args[1], comprimido);
+        if (orden == QLatin1String("sube-carpeta") && necesita(2))
+            return h.subeCarpeta(args[0], args[1], comprimido);
+        if (orden == QLatin1String("baja") && necesita(2))
+            return h.baja(args[0], args[1]);
+        if (orden == QLatin1String("refleja") && necesita(2))
+            return h.refleja(args[0], args[1]);
+        if (orden == QLatin1String("lista") && necesita(1))
+            return h.lista(args[0]);
+        if (orden == QLatin1String("borra") && necesita(1))
+            return h.borra(args[0]);
+    } catch (const plataforma::Error& e) {
+        escribeError(e.descripcion());
+        return kFallo;
+    }
+    if (!QStringList{"crea-tablas", "crea-carpeta", "sube", "sube-carpeta", "baja", "refleja", "lista", "borra"}.contains(orden))
+        escribeError(QStringLiteral("Orden desconocida: ") + orden + QStringLiteral(" (dervanto-almacen --ayuda)"));
+    return kUso;
+}

@@ -1,0 +1,642 @@
+#include "cDervanto.h"
+
+#include <comun/modTorvask1.h>
+#include <plataforma/compresor.h>
+#include <plataforma/error.h>
+#include <plataforma/eventos.h>
+#include <plataforma/sistema.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cmath>
+
+namespace {
+
+// Text placed inside quotes in a statement: its quotes doubled, so that a
+// name with an apostrophe is data and never breaks or changes the statement.
+QString citado(const QString& s)
+{
+    QString r = s;
+    r.replace(QLatin1Char('\''), QLatin1String("''"));
+    return r;
+}
+
+QString conSeparadorLocal(const QString& carpeta)
+{
+    if (carpeta.endsWith(QLatin1Char('\\')) || carpeta.endsWith(QLatin1Char('/')))
+        return carpeta;
+    return carpeta + QDir::separator();
+}
+
+int32_t redondea(double d)
+{
+    if (!std::isfinite(d))
+        return 0;
+    return static_cast<int32_t>(std::llround(std::clamp(d, -2147483648.0, 2147483647.0)));
+}
+
+int32_t bloquesDe(qint64 bytes)
+{
+    return static_cast<int32_t>((bytes + cDervanto::kTamañoBloque - 1) / cDervanto::kTamañoBloque);
+}
+
+// The date and time a file was last written, as the local clock shows it.
+QDateTime fechaLocal(const QString& ruta)
+{
+    const QFileInfo f(ruta);
+    if (!f.exists() || !f.isFile())
+        return QDateTime();
+    const QDateTime m = f.lastModified();
+    return QDateTime(m.date(), QTime(m.time().hour(), m.time().minute(), m.time().second()), Qt::UTC);
+}
+
+QDateTime alSegundo(const QDateTime& d)
+{
+    return QDateTime(d.date(), QTime(d.time().hour(), d.time().minute(), d.time().second()), Qt::UTC);
+}
+
+plataforma::Error errorDatos(const QString& descripcion)
+{
+    return plataforma::Error(30002, QStringLiteral("cDervanto"), descripcion);
+}
+
+}  // namespace
+
+// State of an upload between calls.
+struct cDervanto::Subida {
+    QString nombre;                   // store name
+    QString fichero;                  // local path as the caller gave it
+    int32_t codCarpeta = 0;
+    int32_t codReemplazado = 0;       // the row the upload replaces, 0 when none
+    int32_t nBloques = 0;
+    int32_t cuenta = 0;               // blocks written
+    int64_t inicio = 0;               // monotonic ms
+    QFile entrada;                    // the content, read one block at a time
+    std::unique_ptr<QTemporaryFile> comprimido;  // the compressed copy, when uploading compressed
+    std::shared_ptr<ado::Recordset> bloques;
+    bool asincrona = false;
+};
+
+cDervanto::cDervanto(QObject* parent) : QObject(parent) {}
+
+cDervanto::~cDervanto() = default;
+
+aConexion& cDervanto::con()
+{
+    if (!conexion_)
+        throw plataforma::Error(91, QStringLiteral("cDervanto"),
+                                QStringLiteral("No hay conexión con la base de datos."));
+    return *conexion_;
+}
+
+// ---------------------------------------------------------------------------
+// Folders
+// ---------------------------------------------------------------------------
+
+int32_t cDervanto::obtieneCodCarpeta(const QString& directorio)
+{
+    if (directorio.isEmpty() || directorio == QLatin1String("\\") || directorio == QLatin1String("/"))
+        return 1;
+    QString ruta = directorio;
+    ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    int32_t padre = 1;
+    for (const QString& elemento : ruta.split(QLatin1Char('/'))) {
+        auto r = con().con().Execute(QStringLiteral("SELECT codCarpeta FROM tCarpetas WHERE codCarpetaPadre=") +
+                                         QString::number(padre) + QStringLiteral(" AND carpeta='") +
+                                         citado(elemento) + QLatin1Char('\''),
+                                     nullptr, ado::adOptionUnspecified);
+        if (!r || r->State() != ado::adStateOpen || r->Eof())
+            return -1;
+        padre = r->Fields().Item(QStringLiteral("codCarpeta")).Value().aEntero32();
+    }
+    return padre;
+}
+
+bool cDervanto::existeDirectorio(const QString& directorio)
+{
+    return obtieneCodCarpeta(directorio) > 0;
+}
+
+int32_t cDervanto::creaDirectorio(const QString& directorio)
+{
+    QString ruta = directorio;
+    ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    int32_t padre = 1;
+    QString hecho;
+    for (const QString& elemento : ruta.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        hecho += (hecho.isEmpty() ? QString() : QStringLiteral("/")) + elemento;
+        int32_t codigo = obtieneCodCarpeta(hecho);
+        if (codigo < 1) {
+            codigo = con().codsiguiente(QStringLiteral("tCarpetas"), QStringLiteral("codCarpeta"), QString());
+            con().executeNR(QStringLiteral("INSERT INTO tCarpetas (codCarpeta,carpeta,codCarpetaPadre) VALUES (") +
+                            QString::number(codigo) + QStringLiteral(",'") + citado(elemento) + QStringLiteral("',") +
+                            QString::number(padre) + QLatin1Char(')'));
+        }
+        padre = codigo;
+    }
+    return padre;
+}
+
+// ---------------------------------------------------------------------------
+// Fetching
+// ---------------------------------------------------------------------------
+
+bool cDervanto::descarga(const QString& fichero, const QString& directorio, const QString& directorioLocal)
+{
+    const int32_t codigo = directorio.isEmpty() ? 1 : obtieneCodCarpeta(directorio);
+    if (codigo < 1) {
+        emit estado(QStringLiteral("No se encontró el directorio:") + directorio, true);
+        return false;
+    }
+    auto r = con().con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE nombre='") + citado(fichero) +
+                                     QStringLiteral("' AND codCarpeta=") + QString::number(codigo),
+                                 nullptr, ado::adOptionUnspecified);
+    if (!r || r->State() != ado::adStateOpen || r->Eof()) {
+        emit estado(QStringLiteral("No se encontró el fichero:") + directorio + QLatin1Char('/') + fichero, true);
+        return false;
+    }
+    const int32_t codFichero = r->Fields().Item(QStringLiteral("codFichero")).Value().aEntero32();
+    r.reset();
+    if (!QFileInfo(directorioLocal).isDir()) {
+        emit estado(QStringLiteral("No se encontró el directorio:") + directorioLocal, true);
+        return false;
+    }
+    return bajaFichero(codFichero, directorioLocal, QString());
+}
+
+bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, const QString& fichero)
+{
+    descargando_ = true;
+    try {
+        auto fila = con().con().Execute(
+            QStringLiteral("SELECT codFichero,nombre,nBloques,comprimido FROM tFicheros WHERE codFichero=") +
+                QString::number(codFichero),
+            nullptr, ado::adOptionUnspecified);
+        if (!fila || fila->State() != ado::adStateOpen || fila->Eof()) {
+            descargando_ = false;
+            return false;
+        }
+        const QString nombre = fila->Fields().Item(QStringLiteral("nombre")).Value().aTextoONulo();
+        const int32_t nBloques = fila->Fields().Item(QStringLiteral("nBloques")).Value().aEntero32();
+        const plataforma::Variant marca = fila->Fields().Item(QStringLiteral("comprimido")).Value();
+        // Whether the stored value means "yes" is the engine's business: 1 on
+        // the server engines, a boolean true where the column is boolean.
+        const bool comprimido = con().bolActivo(marca);
+        fila.reset();
+
+        QString ruta = conSeparadorLocal(directorioLocal);
+        if (!fichero.isEmpty())
+            ruta += fichero;
+        else
+            ruta += comprimido ? nombre + QStringLiteral(".jzp") : nombre;
+
+        // The blocks go into a temporary file beside the target, which
+        // replaces the old file only once every block is in and checked.
+        QSaveFile salida(ruta);
+        salida.setDirectWriteFallback(false);
+        if (!salida.open(QIODevice::WriteOnly))
+            throw plataforma::Error(70, QStringLiteral("cDervanto"), salida.errorString() + QStringLiteral(": ") + ruta);
+
+        const int64_t inicio = plataforma::milisegundosMonotonicos();
+        int64_t transcurrido = 0;
+        int32_t velocidad = 0;
+        int32_t i = 0;
+        ado::Connection& c = con().con();
+        const int ubicacion = c.CursorLocation();
+        // Batches by key range in block order: each statement brings at most
+        // kBloquesPorLectura rows, whatever the driver buffers.
+        for (int32_t desde = 1; desde <= nBloques || desde == 1; desde += kBloquesPorLectura) {
+            const int32_t hasta = desde + kBloquesPorLectura - 1;
+            c.setCursorLocation(ado::adUseServer);
+            std::shared_ptr<ado::Recordset> r;
+            try {
+                r = c.Execute(QStringLiteral("SELECT nBloque,datos FROM tDatosFichero WHERE codFichero=") +
+                                  QString::number(codFichero) + QStringLiteral(" AND nBloque>=") +
+                                  QString::number(desde) +
+                                  (desde + kBloquesPorLectura > nBloques
+                                       ? QString()  // the last batch also catches blocks beyond nBloques
+                                       : QStringLiteral(" AND nBloque<=") + QString::number(hasta)) +
+                                  QStringLiteral(" ORDER BY nBloque"),
+                              nullptr, ado::adOptionUnspecified);
+            } catch (...) {
+                c.setCursorLocation(ubicacion);
+                throw;
+            }
+            c.setCursorLocation(ubicacion);
+            for (; r && r->State() == ado::adStateOpen && !r->Eof(); r->MoveNext()) {
+                if (!descargando_) {
+                    salida.cancelWriting();
+                    descargando_ = false;
+                    return false;
+                }
+                const int32_t n = r->Fields().Item(0).Value().aEntero32();
+                const QByteArray datos = r->Fields().Item(1).Value().aBytes();
+                if (n > nBloques)
+                    throw errorDatos(QStringLiteral("El fichero tiene más bloques de los %1 que indica.").arg(nBloques));
+                if (n != i + 1)
+                    throw errorDatos(QStringLiteral("Falta el bloque %1 de %2.").arg(i + 1).arg(nBloques));
+                if (datos.size() > kTamañoBloque || datos.isEmpty() || (n < nBloques && datos.size() != kTamañoBloque))
+                    throw errorDatos(QStringLiteral("El bloque %1 de %2 mide %3 bytes.").arg(n).arg(nBloques).arg(datos.size()));
+                if (salida.write(datos) != datos.size())
+                    throw plataforma::Error(75, QStringLiteral("cDervanto"), salida.errorString() + QStringLiteral(": ") + ruta);
+                ++i;
+                transcurrido = plataforma::milisegundosMonotonicos() - inicio;
+                const float avance = nBloques > 0 ? static_cast<float>(i) / static_cast<float>(nBloques) : 1.0f;
+                const int32_t resta = redondea(static_cast<double>(transcurrido) / i * (nBloques - i));
+                if (transcurrido > 0)
+                    velocidad = redondea(static_cast<double>(i) * kTamañoBloque / (transcurrido / 1000.0));
+                emit progreso(avance, resta, velocidad);
+                plataforma::dejaCorrerMensajes();
+            }
+            if (nBloques == 0)
+                break;
+        }
+        if (i != nBloques)
+            throw errorDatos(QStringLiteral("Falta el bloque %1 de %2.").arg(i + 1).arg(nBloques));
+        if (!descargando_) {
+            salida.cancelWriting();
+            return false;
+        }
+        if (transcurrido > 0)
+            emit progreso(1.0f, 0, redondea(static_cast<double>(kTamañoBloque) * nBloques / (transcurrido / 1000.0)));
+        if (!salida.commit())
+            throw plataforma::Error(70, QStringLiteral("cDervanto"), salida.errorString() + QStringLiteral(": ") + ruta);
+
+        QString sinSufijo = ruta;
+        if (sinSufijo.endsWith(QLatin1String(".jzp")))
+            sinSufijo.chop(4);
+        emit ficheroBajado(sinSufijo, comprimido);
+        descargando_ = false;
+        return true;
+    } catch (const plataforma::Error& e) {
+        descargando_ = false;
+        emit estado(QStringLiteral("Error bajando fichero: ") + QLatin1Char('\r') + e.descripcion(), true);
+        return false;
+    }
+}
+
+void cDervanto::eliminafichero(int32_t codFichero)
+{
+    ado::Connection& c = con().con();
+    const int antes = c.CommandTimeout();
+    c.setCommandTimeout(120);
+    try {
+        con().executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=") + QString::number(codFichero));
+        con().executeNR(QStringLiteral("DELETE FROM tFicheros WHERE codFichero=") + QString::number(codFichero));
+    } catch (...) {
+        c.setCommandTimeout(antes);
+        throw;
+    }
+    c.setCommandTimeout(antes);
+}
+
+// ---------------------------------------------------------------------------
+// Synchronisation
+// ---------------------------------------------------------------------------
+
+void cDervanto::virtualizaDirectorio(const QString& origen, const QString& destino, plataforma::CompresorFichero& jzp)
+{
+    const int32_t codigo = obtieneCodCarpeta(origen);
+    if (codigo <= 0)
+        return;
+    if (!QFileInfo(destino).isDir() && !QDir().mkdir(destino))
+        throw plataforma::Error(75, QStringLiteral("cDervanto"),
+                                QStringLiteral("No se pudo crear la carpeta ") + destino);
+
+    struct Fila {
+        int32_t codFichero;
+        QString nombre;
+        plataforma::Variant fechaUm;
+        plataforma::Variant comprimido;
+    };
+    std::vector<Fila> filas;
+    {
+        // The table by its own name: engines whose table names follow the
+        // file system's case (MySQL on Linux) do not find "tficheros".
+        auto r = con().con().Execute(QStringLiteral("SELECT codFichero,nombre,fechaUm,comprimido ") +
+                                         QStringLiteral(" FROM tFicheros WHERE codCarpeta=") + QString::number(codigo),
+                                     nullptr, ado::adOptionUnspecified);
+        for (; r && r->State() == ado::adStateOpen && !r->Eof(); r->MoveNext())
+            filas.push_back({r->Fields().Item(0).Value().aEntero32(), r->Fields().Item(1).Value().aTextoONulo(),
+                             r->Fields().Item(2).Value(), r->Fields().Item(3).Value()});
+    }
+    for (const Fila& f : filas) {
+        const QString local = conSeparadorLocal(destino) + f.nombre;
+        const QDateTime fechaArchivo = fechaLocal(local);
+        bool anticuado = !fechaArchivo.isValid();
+        if (!anticuado && !f.fechaUm.esNull())
+            anticuado = fechaArchivo.secsTo(alSegundo(f.fechaUm.aFecha())) > 0;
+        if (!anticuado)
+            continue;
+        bajaFichero(f.codFichero, destino, QString());
+        if (con().bolActivo(f.comprimido)) {
+            jzp.origen(local + QStringLiteral(".jzp"));
+            jzp.destino(local);
+            jzp.expande();
+            QFile::remove(local + QStringLiteral(".jzp"));
+        }
+    }
+
+    QStringList subcarpetas;
+    {
+        auto r = con().con().Execute(QStringLiteral("SELECT * FROM tCarpetas WHERE codCarpetaPadre=") +
+                                         QString::number(codigo),
+                                     nullptr, ado::adOptionUnspecified);
+        for (; r && r->State() == ado::adStateOpen && !r->Eof(); r->MoveNext())
+            subcarpetas.append(r->Fields().Item(QStringLiteral("carpeta")).Value().aTextoONulo());
+    }
+    for (const QString& carpeta : subcarpetas)
+        virtualizaDirectorio(origen + QLatin1Char('/') + carpeta, conSeparadorLocal(destino) + carpeta, jzp);
+}
+
+// ---------------------------------------------------------------------------
+// Uploading
+// ---------------------------------------------------------------------------
+
+bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QString& nombre, bool comprimido,
+                            bool asincronamente)
+{
+    subida_ = std::make_unique<Subida>();
+    Subida& s = *subida_;
+    s.nombre = nombre;
+    s.fichero = fichero;
+    s.codCarpeta = codCarpeta;
+    s.asincrona = asincronamente;
+    try {
+        {
+            auto r = con().con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE codCarpeta=") +
+                                             QString::number(codCarpeta) + QStringLiteral(" AND nombre='") +
+                                             citado(nombre) + QLatin1Char('\''),
+                                         nullptr, ado::adOptionUnspecified);
+            if (r && r->State() == ado::adStateOpen && !r->Eof()) {
+                if (!modTorvask1::preguntaSiNo(QStringLiteral("Ya existe un fichero con el nombre: ") + nombre +
+                                               QLatin1Char('\r') + QStringLiteral("¿Desea sustituirlo?"))) {
+                    subida_.reset();
+                    return false;
+                }
+                s.codReemplazado = r->Fields().Item(QStringLiteral("codFichero")).Value().aEntero32();
+                auto nuevo = con().con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE codCarpeta=") +
+                                                     QString::number(codCarpeta) + QStringLiteral(" AND nombre='") +
+                                                     citado(nombre + QStringLiteral(".new")) + QLatin1Char('\''),
+                                                 nullptr, ado::adOptionUnspecified);
+                if (nuevo && nuevo->State() == ado::adStateOpen && !nuevo->Eof())
+                    eliminafichero(nuevo->Fields().Item(QStringLiteral("codFichero")).Value().aEntero32());
+            }
+        }
+
+        // What goes up: the file itself, or its compressed copy.
+        QString contenido = fichero;
+        if (comprimido) {
+            s.comprimido = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/vox9-subida-XXXXXX.jzp"));
+            if (!s.comprimido->open())
+                throw plataforma::Error(75, QStringLiteral("cDervanto"), s.comprimido->errorString());
+            s.comprimido->close();
+            plataforma::CompresorFichero jzp;
+            jzp.origen(fichero);
+            jzp.destino(s.comprimido->fileName());
+            jzp.comprime();
+            contenido = s.comprimido->fileName();
+        }
+        s.entrada.setFileName(contenido);
+        if (!s.entrada.open(QIODevice::ReadOnly))
+            throw plataforma::Error(53, QStringLiteral("cDervanto"),
+                                    QStringLiteral("No se puede leer el fichero ") + fichero + QStringLiteral(": ") +
+                                        s.entrada.errorString());
+        s.nBloques = bloquesDe(s.entrada.size());
+
+        codFicheroSubido_ = con().codsiguiente(QStringLiteral("tFicheros"), QStringLiteral("codFichero"), QString());
+        {
+            auto fila = std::make_shared<ado::Recordset>();
+            fila->Open(QStringLiteral("SELECT * FROM tFicheros WHERE codfichero=-1"), con().con(), ado::adOpenStatic,
+                       ado::adLockOptimistic);
+            fila->AddNew();
+            fila->Fields().Item(QStringLiteral("codFichero")).setValue(plataforma::Variant(codFicheroSubido_));
+            fila->Fields().Item(QStringLiteral("codCarpeta")).setValue(plataforma::Variant(codCarpeta));
+            fila->Fields().Item(QStringLiteral("nombre")).setValue(plataforma::Variant(nombre + QStringLiteral(".new")));
+            fila->Fields().Item(QStringLiteral("comprimido")).setValue(plataforma::Variant(comprimido ? 1 : 0));
+            fila->Fields().Item(QStringLiteral("fechaUm")).setValue(plataforma::Variant(QDateTime::currentDateTime()));
+            fila->Fields().Item(QStringLiteral("nBloques")).setValue(plataforma::Variant(s.nBloques));
+            fila->Update();
+            fila->Close();
+        }
+        s.bloques = std::make_shared<ado::Recordset>();
+        s.bloques->Open(QStringLiteral("SELECT * FROM tDatosFichero WHERE codFichero=-1"), con().con(),
+                        ado::adOpenStatic, ado::adLockOptimistic, ado::adAsyncExecute);
+        while (s.bloques->State() & ado::adStateExecuting)
+            plataforma::esperaConMensajes(5);
+        s.inicio = plataforma::milisegundosMonotonicos();
+
+        if (asincronamente)
+            return false;
+        // Blocks are committed in groups: a commit per block costs the
+        // engine a write to disk each time.
+        ado::Connection& cx = con().con();
+        bool abierta = false;
+        try {
+            for (;;) {
+                if (!abierta) {
+                    cx.BeginTrans();
+                    abierta = true;
+                }
+                if (!escribeBloque())
+                    break;
+                if (s.cuenta % kBloquesPorTransaccion == 0) {
+                    abierta = false;
+                    cx.CommitTrans();
+                }
+            }
+            abierta = false;
+            cx.CommitTrans();
+        } catch (...) {
+            if (abierta) {
+                try {
+                    cx.RollbackTrans();
+                } catch (const plataforma::Error&) {
+                }
+            }
+            throw;
+        }
+        return terminaSubida();
+    } catch (const plataforma::Error& e) {
+        fallaSubida(e.descripcion());
+        return false;
+    }
+}
+
+bool cDervanto::pasoSubirFichero()
+{
+    if (!subida_)
+        return false;
+    try {
+        if (escribeBloque())
+            return true;
+        terminaSubida();
+        return false;
+    } catch (const plataforma::Error& e) {
+        fallaSubida(e.descripcion());
+        return false;
+    }
+}
+
+// Writes the next block; false when there is none left.
+bool cDervanto::escribeBloque()
+{
+    Subida& s = *subida_;
+    const QByteArray datos = s.entrada.read(kTamañoBloque);
+    if (datos.isEmpty()) {
+        if (s.entrada.error() != QFileDevice::NoError)
+            throw plataforma::Error(75, QStringLiteral("cDervanto"), s.entrada.errorString());
+        return false;
+    }
+    s.bloques->AddNew();
+    s.bloques->Fields().Item(QStringLiteral("codFichero")).setValue(plataforma::Variant(codFicheroSubido_));
+    s.bloques->Fields().Item(QStringLiteral("nBloque")).setValue(plataforma::Variant(s.cuenta + 1));
+    s.bloques->Fields().Item(QStringLiteral("datos")).setValue(plataforma::Variant(datos));
+    ++s.cuenta;
+    const int64_t transcurrido = plataforma::milisegundosMonotonicos() - s.inicio;
+    if (s.nBloques > 0 && transcurrido > 0)
+        emit progreso(static_cast<float>(s.cuenta) / static_cast<float>(s.nBloques),
+                      redondea(static_cast<double>(s.nBloques - s.cuenta) * transcurrido / s.cuenta),
+                      redondea(static_cast<double>(s.cuenta) * kTamañoBloque / (transcurrido / 1000.0)));
+    plataforma::dejaCorrerMensajes();
+    s.bloques->Update();
+    return true;
+}
+
+bool cDervanto::terminaSubida()
+{
+    Subida& s = *subida_;
+    const int64_t transcurrido = plataforma::milisegundosMonotonicos() - s.inicio;
+    emit progreso(1.0f, 0,
+                  transcurrido > 0 ? redondea(static_cast<double>(s.cuenta) * kTamañoBloque / (transcurrido / 1000.0)) : 0);
+    s.bloques->Close();
+    if (s.codReemplazado > 0)
+        eliminafichero(s.codReemplazado);
+    con().executeNR(QStringLiteral("UPDATE tFicheros SET nombre='") + citado(s.nombre) +
+                    QStringLiteral("' WHERE codFichero=") + QString::number(codFicheroSubido_));
+    emit estado(QStringLiteral("Fichero ") + (s.asincrona ? s.nombre : s.fichero) + QStringLiteral(" subido con éxito."),
+                false);
+    emit ficheroSubido();
+    subida_.reset();
+    return true;
+}
+
+void cDervanto::fallaSubida(const QString& descripcion)
+{
+    emit estado(QStringLiteral("Error subiendo fichero: ") + QLatin1Char('\r') + descripcion, true);
+    try {
+        if (conexion_ && conexion_->conexionAbierta() && codFicheroSubido_ > 0 && subida_ && subida_->bloques)
+            conexion_->executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=") +
+                                 QString::number(codFicheroSubido_));
+    } catch (const plataforma::Error&) {
+        // The ".new" row stays; a later upload of the same name removes it.
+    }
+    subida_.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Tables and own connection
+// ---------------------------------------------------------------------------
+
+void cDervanto::creaTablas()
+{
+    aConexion& c = con();
+    const plataforma::Variant sinDefecto = plataforma::Variant::nulo();
+    if (!c.existeTabla(QStringLiteral("tCarpetas"))) {
+        c.nuevaTabla(QStringLiteral("tCarpetas"), false);
+        c.nuevoCampo(QStringLiteral("codCarpeta"), 0, 0, false, true, sinDefecto, false);
+        c.nuevoCampo(QStringLiteral("carpeta"), 7, 200, false, false, sinDefecto, false);
+        c.nuevoCampo(QStringLiteral("codCarpetaPadre"), 0, 0, true, false, sinDefecto, false);
+        c.creaTabla();
+        c.executeNR(QStringLiteral("INSERT INTO tCarpetas (codCarpeta,carpeta) VALUES (1,'RAIZ')"));
+    }
+    if (!c.existeTabla(QStringLiteral("tFicheros"))) {
+        c.nuevaTabla(QStringLiteral("tFicheros"), false);
+        c.nuevoCampo(QStringLiteral("codFichero"), 0, 0, false, true, sinDefecto, false);
+        c.nuevoCampo(QStringLiteral("codCarpeta"), 0, 0, false, false, sinDefecto, false);
+        c.nuevoCampo(QStringLiteral("nombre"), 7, 200, false, false, sinDefecto, false);
+        c.nuevoCampo(QStringLiteral("nBloques"), 0, 0, false, false, sinDefecto, false);
+        c.nuevoCampo(QStringLiteral("comprimido"), 3, 0, false, false, sinDefecto, false);
+        // The moment of the last upload: the synchronisation compares it with
+        // the local file's date.
+        c.nuevoCampo(QStringLiteral("fechaUm"), 10, 0, true, false, sinDefecto, false);
+        c.creaTabla();
+    }
+    if (!c.existeTabla(QStringLiteral("tDatosFichero"))) {
+        c.nuevaTabla(QStringLiteral("tDatosFichero"), false);
+        c.nuevoCampo(QStringLiteral("codFichero"), 0, 0, false, true, sinDefecto, false);
+        c.nuevoCampo(QStringLiteral("nBloque"), 0, 0, false, true, sinDefecto, false);
+        c.nuevoCampo(QStringLiteral("datos"), 11, 0, false, false, sinDefecto, false);
+        c.creaTabla();
+    }
+}
+
+bool cDervanto::conecta(int32_t tipoConexion, const QString& servidorDatos, int32_t puerto, const QString& baseDatos,
+                        const QString& login, const QString& password, bool encriptado, aConexion** salida,
+                        const QString& provider, const QString& sid)
+{
+    if (!conexion_) {
+        propia_ = std::make_unique<aConexion>();
+        conexion_ = propia_.get();
+    }
+    aConexion& c = *conexion_;
+    if (c.conexionAbierta()) {
+        if (salida)
+            *salida = &c;
+        return true;
+    }
+    emit estado(QStringLiteral("Conectando con servidor de datos..."), false);
+    try {
+        QString cadena;
+        const QString puertoTexto = QString::number(puerto);
+        if (tipoConexion == 1) {
+            cadena = QStringLiteral("Provider=") + (provider.isEmpty() ? QStringLiteral("sqloledb.1") : provider) +
+                     QStringLiteral(";Network Library=DBMSSOCN;Data Source=") + servidorDatos + QLatin1Char(',') +
+                     puertoTexto + QStringLiteral(";Initial Catalog=") + baseDatos + QStringLiteral(";User ID=") +
+                     login + QStringLiteral(";Password=") + password;
+            if (encriptado)
+                cadena += QStringLiteral(";Encrypt=yes");
+        } else if (tipoConexion == 3 && !sid.isEmpty()) {
+            cadena = QStringLiteral("Provider=OraOLEDB.Oracle;Data Source=(DESCRIPTION=(ADDRESS_LIST=(ADDRESS=(PROTOCOL=TCP)(HOST=") +
+                     servidorDatos + QStringLiteral(")(PORT=") + puertoTexto +
+                     QStringLiteral(")))(CONNECT_DATA=(SERVER=DEDICATED)(SERVICE_NAME=") + sid +
+                     QStringLiteral(")));User Id=") + login + QStringLiteral(";Password=") + password + QLatin1Char(';');
+        } else if (tipoConexion == 3) {
+            cadena = QStringLiteral("Provider=") + provider + QStringLiteral(";Data Source=") + servidorDatos +
+                     QStringLiteral(";User Id=") + login + QStringLiteral(";Password=") + password;
+        } else {
+            // Any other type: the string the connection object builds from its settings.
+            c.tipoConexion(tipoConexion);
+            c.servidor(servidorDatos);
+            c.puerto(static_cast<int16_t>(puerto));
+            c.baseDatos(baseDatos);
+            c.login(login);
+            c.Password(password);
+            c.provider(provider);
+            c.sid(sid);
+            cadena = c.construyeCadenaConexion();
+        }
+        ado::Connection& a = c.con();
+        a.Open(cadena, QString(), QString(), ado::adAsyncConnect);
+        // Bounded: a connection that has not opened within its login
+        // time-out plus a margin is given up.
+        const int64_t limite = plataforma::milisegundosMonotonicos() + (a.ConnectionTimeout() + 30) * 1000LL;
+        while ((a.State() & ado::adStateConnecting) && plataforma::milisegundosMonotonicos() < limite)
+            plataforma::esperaConMensajes(10);
+        if (!(a.State() & ado::adStateOpen))
+            throw plataforma::Error(ado::errores::conexionPerdida, QStringLiteral("cDervanto"),
+                                    c.mensajeErrorConexion().isEmpty()
+                                        ? QStringLiteral("No se pudo abrir la conexión con el servidor de datos.")
+                                        : c.mensajeErrorConexion());
+        if (salida)
+            *salida = &c;
+        return true;
+    } catch (const plataforma::Error& e) {
+        emit estado(e.descripcion(), true);
+        return false;
+    }
+}

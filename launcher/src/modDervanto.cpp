@@ -1,0 +1,206 @@
+#include "modDervanto.h"
+
+#include "fBajandoFichero.h"
+#include "lineaAjustes.h"
+
+#include <comun/modTorvask1.h>
+#include <conexion/cListaParametros.h>
+#include <plataforma/aplicacion.h>
+#include <plataforma/eventos.h>
+#include <plataforma/interaccion.h>
+#include <plataforma/sistema.h>
+#include <plataforma/texto1252.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace modDervanto {
+
+namespace {
+
+QString rutaIni(const Entorno& e)
+{
+    return plataforma::conSeparador(e.carpetaLanzador) + QStringLiteral("dervanto.ini");
+}
+
+// "carpeta" + separator + "nombre"; no second separator when the folder
+// already ends with one.
+QString une(const QString& carpeta, const QString& nombre)
+{
+    if (carpeta.endsWith(QLatin1Char('\\')) || carpeta.endsWith(QLatin1Char('/')))
+        return carpeta + nombre;
+    return carpeta + QDir::separator() + nombre;
+}
+
+// Copies a file over another through a temporary file and a rename, so that
+// a failed copy leaves the old file in place.
+bool copiaReemplazando(const QString& origen, const QString& destino)
+{
+    QFile entrada(origen);
+    if (!entrada.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile salida(destino);
+    salida.setDirectWriteFallback(false);
+    if (!salida.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = entrada.read(buffer, sizeof buffer);
+        if (n < 0) {
+            salida.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (salida.write(buffer, n) != n) {
+            salida.cancelWriting();
+            return false;
+        }
+    }
+    if (!salida.commit())
+        return false;
+    QFile::setPermissions(destino, entrada.permissions());
+    return true;
+}
+
+void espera(int64_t hastaMs)
+{
+    while (plataforma::milisegundosMonotonicos() < hastaMs)
+        plataforma::esperaConMensajes(static_cast<int>(std::min<int64_t>(50, hastaMs - plataforma::milisegundosMonotonicos())));
+}
+
+int64_t segundoRedondeado()
+{
+    return std::llround(plataforma::milisegundosMonotonicos() / 1000.0) * 1000;
+}
+
+}  // namespace
+
+QString carpetaSistema(const QString& carpetaLanzador)
+{
+    const QString raiz = plataforma::variableEntorno(QStringLiteral("Systemroot"));
+    if (!raiz.isEmpty())
+        return raiz;
+    return une(carpetaLanzador, QStringLiteral("sistema"));
+}
+
+Entorno entornoPorDefecto()
+{
+    Entorno e;
+    e.carpetaLanzador = plataforma::carpetaPrograma();
+    e.carpetaSistema = carpetaSistema(e.carpetaLanzador);
+    const QString junto = une(e.carpetaLanzador, QStringLiteral("regsvr32"));
+    e.regsvr32 = QFileInfo::exists(junto) ? junto : QStringLiteral("regsvr32");
+    return e;
+}
+
+int Main(const QStringList& argumentos, const Entorno& entorno)
+{
+    cListaParametros::instancia().valor(QStringLiteral("formatoFecha"), plataforma::Variant(QStringLiteral("dd-mm-yy")));
+
+    // The settings line: the command line, else dervanto.ini.
+    const QString lineaComandos = argumentos.join(QLatin1Char(' '));
+    const bool deComandos = !lineaComandos.trimmed().isEmpty();
+    QString linea;
+    if (deComandos) {
+        linea = lineaComandos;
+    } else if (QFileInfo::exists(rutaIni(entorno))) {
+        QStringList lineas;
+        plataforma::leeLineas1252(rutaIni(entorno), lineas);
+        linea = lineas.join(QString());
+    } else {
+        // No settings anywhere: the connection set-up form has the last word,
+        // and without it the launcher ends as if it had been cancelled.
+        return kNoDescargado;
+    }
+
+    const LineaAjustes l = analizaLineaAjustes(linea);
+    if (l.pocosParametros)
+        return kNoDescargado;
+    if (!l.valida()) {
+        plataforma::interaccion().mensaje(plataforma::nombreProducto() + plataforma::textoVersion(), l.error,
+                                          plataforma::Icono::Exclamacion);
+        return kLineaNoValida;
+    }
+
+    const QString password = deComandos ? l.parametro(3) : modTorvask1::desencriptaPassword(l.parametro(3));
+    const Descarga d = resuelveDescarga(l, entorno.carpetaLanzador);
+    const QString guardada = modTorvask1::cadenaAHex(modTorvask1::encriptaPassword(password));
+    if (!plataforma::escribeLineas1252(rutaIni(entorno), {lineaIniReescrita(l, d, guardada)}))
+        plataforma::interaccion().mensaje(plataforma::nombreProducto() + plataforma::textoVersion(),
+                                          QStringLiteral("No se pudo guardar ") + rutaIni(entorno),
+                                          plataforma::Icono::Exclamacion);
+
+    auto* ventana = new fBajandoFichero;
+    QPointer<fBajandoFichero> vigilada(ventana);
+    ventana->setAttribute(Qt::WA_DeleteOnClose, false);
+    ventana->fichero = d.fichero;
+    ventana->carpeta = d.carpeta;
+    ventana->carpetaLocal = d.carpetaLocal;
+    ventana->modoIndependiente(!l.tieneAccion());
+
+    int codigoIndependiente = kNoDescargado;
+    if (!l.tieneAccion())
+        fBajandoFichero::estableceFinPrograma([&codigoIndependiente](bool descargado) {
+            codigoIndependiente = descargado ? kDescargado : kNoDescargado;
+            QCoreApplication::exit(codigoIndependiente);
+        });
+
+    ventana->show();
+    plataforma::dejaCorrerMensajes();
+    ventana->bajaFichero(d.tipoConexion, l.parametro(0), l.parametro(1), l.parametro(2), password, l.puerto(),
+                         l.provider, l.sid);
+
+    if (!l.tieneAccion()) {
+        // The window connects, fetches, closes itself and ends the program.
+        QCoreApplication::exec();
+        delete vigilada.data();
+        return codigoIndependiente;
+    }
+
+    // With an action: wait for the fetch, at most the given time, and no
+    // longer than the window stays open.
+    const int64_t limite = plataforma::milisegundosMonotonicos() + entorno.segundosEsperaMaxima * 1000LL;
+    while (vigilada && !vigilada->ficheroDescargado() && vigilada->isVisible() &&
+           plataforma::milisegundosMonotonicos() < limite)
+        plataforma::esperaConMensajes(20);
+    const bool descargado = vigilada && vigilada->ficheroDescargado();
+    if (!descargado) {
+        delete vigilada.data();
+        return kNoDescargado;
+    }
+    // Let the window finish its last second and close.
+    const int64_t cierre = plataforma::milisegundosMonotonicos() + 3000;
+    while (vigilada && vigilada->isVisible() && plataforma::milisegundosMonotonicos() < cierre)
+        plataforma::esperaConMensajes(20);
+    delete vigilada.data();
+
+    const QString carpetaAccion = l.parametro(6);
+    const QString nombreAccion = l.parametro(7);
+    const QString ruta = une(carpetaAccion, nombreAccion);
+    if (l.accion() == QLatin1String("E")) {
+        const int64_t inicio = segundoRedondeado();
+        modTorvask1::mensajeAplicacion(QStringLiteral("En unos segundos volverá a iniciarse la aplicación."), 3);
+        if (l.tieneParametro(9) && !l.parametro(9).trimmed().isEmpty())
+            espera(inicio + static_cast<int64_t>(plataforma::Variant(l.parametro(9)).aDoble() * 1000));
+        plataforma::hazEjecutable(ruta);
+        plataforma::arrancaPrograma(ruta, {}, false, carpetaAccion);
+        return kDescargado;
+    }
+    if (l.accion() == QLatin1String("I")) {
+        QDir().mkpath(entorno.carpetaSistema);
+        copiaReemplazando(ruta, une(entorno.carpetaSistema, nombreAccion));
+        // Registered from its local folder, not from the copy.
+        plataforma::arrancaPrograma(entorno.regsvr32, {ruta}, true);
+        return kDescargado;
+    }
+    return kDescargado;
+}
+
+}  // namespace modDervanto

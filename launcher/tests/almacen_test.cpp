@@ -1,0 +1,331 @@
+// The file store on a real SQLite file and on the MariaDB test server:
+// upload, fetch, damaged stores, cancelling, synchronisation.
+
+#include "cDervanto.h"
+
+#include "pruebaConexion.h"
+
+#include <plataforma/compresor.h>
+#include <plataforma/error.h>
+#include <plataforma/interaccion.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+
+namespace {
+
+QByteArray contenido(qsizetype n, quint32 semilla = 1)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator azar(semilla);
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = static_cast<char>(azar.bounded(256));
+    return b;
+}
+
+QByteArray lee(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
+}
+
+void escribe(const QString& ruta, const QByteArray& datos)
+{
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(datos);
+}
+
+class Almacen : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        if (QString::fromLatin1(GetParam()) == QLatin1String("mariadb")) {
+            EXIGE_MARIADB_PROPIA(c);
+            c.conecta(true);
+            ASSERT_TRUE(c.conexionAbierta()) << c.mensajeErrorConexion().toStdString();
+        } else {
+            ajustaSqlite(c, dir, QStringLiteral("almacen.db"));
+            c.conecta(true);
+            ASSERT_TRUE(c.conexionAbierta()) << c.mensajeErrorConexion().toStdString();
+        }
+        s.conexion_ac(&c);
+        s.creaTablas();
+        local = dir.filePath(QStringLiteral("local"));
+        QDir().mkpath(local);
+    }
+
+    // Uploads `datos` as `nombre` into the store folder `carpeta`.
+    void sube(const QByteArray& datos, const QString& nombre, const QString& carpeta = QString(),
+              bool comprimido = false)
+    {
+        const QString origen = dir.filePath(QStringLiteral("origen-") + nombre);
+        escribe(origen, datos);
+        const int32_t codigo = carpeta.isEmpty() ? 1 : s.creaDirectorio(carpeta);
+        ASSERT_TRUE(s.subeFichero(codigo, origen, nombre, comprimido, false));
+    }
+
+    int32_t codigoDe(const QString& nombre)
+    {
+        return c.valorCampo(QStringLiteral("c"), QStringLiteral("SELECT codFichero AS c FROM tFicheros WHERE nombre='") +
+                                                     nombre + QLatin1Char('\''))
+            .aEntero32();
+    }
+
+    QTemporaryDir dir;
+    aConexion c;
+    cDervanto s;
+    QString local;
+};
+
+}  // namespace
+
+TEST_P(Almacen, SubeYBajaByteAByte)
+{
+    struct Caso {
+        qsizetype tamaño;
+        int32_t bloques;
+    };
+    for (const Caso caso : {Caso{0, 0}, Caso{10240, 1}, Caso{10241, 2}, Caso{3 * 1024 * 1024 + 7, 308}}) {
+        SCOPED_TRACE(caso.tamaño);
+        const QString nombre = QStringLiteral("f%1.bin").arg(caso.tamaño);
+        const QByteArray datos = contenido(caso.tamaño, static_cast<quint32>(caso.tamaño));
+        sube(datos, nombre, QStringLiteral("Sistema"));
+        EXPECT_EQ(c.valorCampo(QStringLiteral("n"), QStringLiteral("SELECT nBloques AS n FROM tFicheros WHERE nombre='") +
+                                                        nombre + QLatin1Char('\''))
+                      .aEntero32(),
+                  caso.bloques);
+        EXPECT_EQ(c.nRegistros(QStringLiteral("tDatosFichero"),
+                               QStringLiteral(" WHERE codFichero=%1").arg(codigoDe(nombre))),
+                  caso.bloques);
+
+        QSignalSpy bajado(&s, &cDervanto::ficheroBajado);
+        ASSERT_TRUE(s.descarga(nombre, QStringLiteral("Sistema"), local));
+        EXPECT_EQ(lee(QDir(local).filePath(nombre)), datos);
+        ASSERT_EQ(bajado.size(), 1);
+        EXPECT_EQ(bajado[0][0].toString(), QDir(local).filePath(nombre));
+        EXPECT_FALSE(bajado[0][1].toBool());
+        EXPECT_FALSE(s.descargando());
+    }
+    // Only the fetched files: no temporary file of a fetch stays behind.
+    EXPECT_EQ(QDir(local).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+TEST_P(Almacen, FicheroComprimido)
+{
+    const QByteArray datos = QByteArray("datos de una base Access ").repeated(5000);
+    sube(datos, QStringLiteral("datos.mdb"), QString(), true);
+    EXPECT_TRUE(c.bolActivo(c.valorCampo(QStringLiteral("x"), QStringLiteral("SELECT comprimido AS x FROM tFicheros"))));
+    QSignalSpy bajado(&s, &cDervanto::ficheroBajado);
+    ASSERT_TRUE(s.descarga(QStringLiteral("datos.mdb"), QString(), local));
+    ASSERT_EQ(bajado.size(), 1);
+    EXPECT_EQ(bajado[0][0].toString(), QDir(local).filePath(QStringLiteral("datos.mdb")));
+    EXPECT_TRUE(bajado[0][1].toBool());
+    // Stored compressed, written as .jzp; the listener expands it.
+    const QString jzp = QDir(local).filePath(QStringLiteral("datos.mdb.jzp"));
+    ASSERT_TRUE(QFile::exists(jzp));
+    EXPECT_LT(QFileInfo(jzp).size(), datos.size() / 10);
+    plataforma::CompresorFichero e;
+    e.origen(jzp);
+    e.destino(QDir(local).filePath(QStringLiteral("datos.mdb")));
+    e.expande();
+    EXPECT_EQ(lee(QDir(local).filePath(QStringLiteral("datos.mdb"))), datos);
+}
+
+TEST_P(Almacen, RutasDelAlmacen)
+{
+    const int32_t ocx = s.creaDirectorio(QStringLiteral("Sistema/Ocx"));
+    EXPECT_GT(ocx, 1);
+    EXPECT_EQ(s.creaDirectorio(QStringLiteral("Sistema\\Ocx")), ocx);
+    EXPECT_EQ(s.obtieneCodCarpeta(QStringLiteral("Sistema\\Ocx")), ocx);
+    EXPECT_EQ(s.obtieneCodCarpeta(QStringLiteral("Sistema/Ocx")), ocx);
+    for (const char* raiz : {"", "\\", "/"})
+        EXPECT_EQ(s.obtieneCodCarpeta(QString::fromLatin1(raiz)), 1);
+    EXPECT_EQ(s.obtieneCodCarpeta(QStringLiteral("Sistema/NoExiste")), -1);
+    EXPECT_EQ(s.obtieneCodCarpeta(QStringLiteral("/Sistema")), -1);  // an empty element matches no folder
+    EXPECT_FALSE(s.existeDirectorio(QStringLiteral("Otra")));
+    // A name with an apostrophe is data, not part of the statement.
+    const int32_t ana = s.creaDirectorio(QStringLiteral("D'Ana"));
+    EXPECT_EQ(s.obtieneCodCarpeta(QStringLiteral("D'Ana")), ana);
+    sube("hola", QStringLiteral("l'arxiu.txt"), QStringLiteral("D'Ana"));
+    EXPECT_TRUE(s.descarga(QStringLiteral("l'arxiu.txt"), QStringLiteral("D'Ana"), local));
+    EXPECT_EQ(lee(QDir(local).filePath(QStringLiteral("l'arxiu.txt"))), QByteArray("hola"));
+}
+
+TEST_P(Almacen, MensajesDeLoQueFalta)
+{
+    sube("x", QStringLiteral("vox9.exe"), QStringLiteral("Sistema"));
+    QSignalSpy estado(&s, &cDervanto::estado);
+    EXPECT_FALSE(s.descarga(QStringLiteral("vox9.exe"), QStringLiteral("Nada"), local));
+    EXPECT_FALSE(s.descarga(QStringLiteral("otro.exe"), QStringLiteral("Sistema"), local));
+    EXPECT_FALSE(s.descarga(QStringLiteral("vox9.exe"), QStringLiteral("Sistema"), dir.filePath(QStringLiteral("no"))));
+    ASSERT_EQ(estado.size(), 3);
+    EXPECT_EQ(estado[0][0].toString(), QStringLiteral("No se encontró el directorio:Nada"));
+    EXPECT_EQ(estado[1][0].toString(), QStringLiteral("No se encontró el fichero:Sistema/otro.exe"));
+    EXPECT_EQ(estado[2][0].toString(), QStringLiteral("No se encontró el directorio:") + dir.filePath(QStringLiteral("no")));
+    for (const auto& e : estado)
+        EXPECT_TRUE(e[1].toBool());
+    EXPECT_FALSE(s.bajaFichero(9999, local, QString()));
+    EXPECT_EQ(estado.size(), 3);  // a missing code: false, and no event
+}
+
+TEST_P(Almacen, CancelarDejaElFicheroAnterior)
+{
+    sube(contenido(200000), QStringLiteral("vox9.exe"));
+    const QString destino = QDir(local).filePath(QStringLiteral("vox9.exe"));
+    escribe(destino, "version anterior");
+    QObject::connect(&s, &cDervanto::progreso, &s, [this] { s.cancelar(); });
+    EXPECT_FALSE(s.descarga(QStringLiteral("vox9.exe"), QString(), local));
+    EXPECT_FALSE(s.descargando());
+    EXPECT_EQ(lee(destino), QByteArray("version anterior"));
+    EXPECT_EQ(QDir(local).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("vox9.exe")});
+}
+
+TEST_P(Almacen, AlmacenDanadoEsUnErrorYNoToca)
+{
+    const QString destino = QDir(local).filePath(QStringLiteral("vox9.exe"));
+    struct Caso {
+        const char* nombre;
+        const char* daño;  // %1 = codFichero
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {"sin bloque", "DELETE FROM tDatosFichero WHERE codFichero=%1 AND nBloque=2", "Falta el bloque 2 de 3."},
+        {"sin el último", "DELETE FROM tDatosFichero WHERE codFichero=%1 AND nBloque=3", "Falta el bloque 3 de 3."},
+        {"bloque corto", "UPDATE tDatosFichero SET datos=substr(datos,1,100) WHERE codFichero=%1 AND nBloque=1",
+         "El bloque 1 de 3 mide 100 bytes."},
+        {"bloque de más", "UPDATE tFicheros SET nBloques=2 WHERE codFichero=%1", "El fichero tiene más bloques de los 2 que indica."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        c.executeNR(QStringLiteral("DELETE FROM tDatosFichero"));
+        c.executeNR(QStringLiteral("DELETE FROM tFicheros"));
+        sube(contenido(2 * 10240 + 100), QStringLiteral("vox9.exe"));
+        c.executeNR(QString::fromUtf8(caso.daño).arg(codigoDe(QStringLiteral("vox9.exe"))));
+        escribe(destino, "version anterior");
+        QSignalSpy estado(&s, &cDervanto::estado);
+        EXPECT_FALSE(s.descarga(QStringLiteral("vox9.exe"), QString(), local));
+        ASSERT_EQ(estado.size(), 1);
+        EXPECT_EQ(estado[0][0].toString(), QStringLiteral("Error bajando fichero: \r") + QString::fromUtf8(caso.mensaje));
+        EXPECT_TRUE(estado[0][1].toBool());
+        EXPECT_EQ(lee(destino), QByteArray("version anterior"));
+        EXPECT_EQ(QDir(local).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+}
+
+TEST_P(Almacen, SustituirUnFichero)
+{
+    plataforma::InteraccionGuionadaTemporal guion;
+    sube("primera", QStringLiteral("vox9.exe"));
+    const int32_t primero = codigoDe(QStringLiteral("vox9.exe"));
+    const QString origen = dir.filePath(QStringLiteral("nueva"));
+    escribe(origen, contenido(30000));
+
+    // No: nothing changes.
+    guion->respondeNo();
+    EXPECT_FALSE(s.subeFichero(1, origen, QStringLiteral("vox9.exe"), false, false));
+    ASSERT_EQ(guion->registros().size(), 1u);
+    EXPECT_EQ(guion->registros()[0].texto, QStringLiteral("Ya existe un fichero con el nombre: vox9.exe\r¿Desea sustituirlo?"));
+    EXPECT_EQ(codigoDe(QStringLiteral("vox9.exe")), primero);
+    EXPECT_EQ(c.nRegistros(QStringLiteral("tFicheros"), QString()), 1);
+
+    // A leftover of an interrupted upload is removed first.
+    c.executeNR(QStringLiteral("INSERT INTO tFicheros (codFichero,codCarpeta,nombre,nBloques,comprimido) VALUES (77,1,'vox9.exe.new',1,0)"));
+    c.executeNR(QStringLiteral("INSERT INTO tDatosFichero (codFichero,nBloque,datos) VALUES (77,1,'x')"));
+
+    // Yes: until the last block is in (the last progress event), the old
+    // file is still there by its name.
+    guion->respondeSi();
+    QStringList nombresDurante;
+    QObject::connect(&s, &cDervanto::progreso, &s, [&](float avance) {
+        if (avance >= 1.0f && nombresDurante.isEmpty()) {
+            auto r = c.con().Execute(QStringLiteral("SELECT nombre FROM tFicheros ORDER BY codFichero"));
+            for (; !r->Eof(); r->MoveNext())
+                nombresDurante << r->Fields().Item(0).Value().aTexto();
+        }
+    });
+    EXPECT_TRUE(s.subeFichero(1, origen, QStringLiteral("vox9.exe"), false, false));
+    EXPECT_EQ(nombresDurante, (QStringList{QStringLiteral("vox9.exe"), QStringLiteral("vox9.exe.new")}));
+    EXPECT_EQ(c.nRegistros(QStringLiteral("tFicheros"), QString()), 1);
+    EXPECT_EQ(c.nRegistros(QStringLiteral("tDatosFichero"), QStringLiteral(" WHERE codFichero=77")), 0);
+    EXPECT_NE(codigoDe(QStringLiteral("vox9.exe")), primero);
+    EXPECT_EQ(codigoDe(QStringLiteral("vox9.exe")), s.codFicheroSubido());
+    ASSERT_TRUE(s.descarga(QStringLiteral("vox9.exe"), QString(), local));
+    EXPECT_EQ(lee(QDir(local).filePath(QStringLiteral("vox9.exe"))), contenido(30000));
+}
+
+TEST_P(Almacen, SubidaPasoAPaso)
+{
+    const QString origen = dir.filePath(QStringLiteral("paso"));
+    escribe(origen, contenido(25000, 9));
+    QSignalSpy subido(&s, &cDervanto::ficheroSubido);
+    QSignalSpy estado(&s, &cDervanto::estado);
+    EXPECT_FALSE(s.subeFichero(1, origen, QStringLiteral("paso.bin"), false, true));
+    int pasos = 0;
+    while (s.pasoSubirFichero())
+        ++pasos;
+    EXPECT_EQ(pasos, 3);
+    EXPECT_EQ(subido.size(), 1);
+    ASSERT_FALSE(estado.isEmpty());
+    EXPECT_EQ(estado.last()[0].toString(), QStringLiteral("Fichero paso.bin subido con éxito."));
+    ASSERT_TRUE(s.descarga(QStringLiteral("paso.bin"), QString(), local));
+    EXPECT_EQ(lee(QDir(local).filePath(QStringLiteral("paso.bin"))), contenido(25000, 9));
+    // A file that cannot be read is an error of the upload.
+    EXPECT_FALSE(s.subeFichero(1, dir.filePath(QStringLiteral("no-existe")), QStringLiteral("x"), false, false));
+    EXPECT_TRUE(estado.last()[0].toString().startsWith(QStringLiteral("Error subiendo fichero: \r")));
+    EXPECT_TRUE(estado.last()[1].toBool());
+}
+
+TEST_P(Almacen, Sincronizacion)
+{
+    plataforma::CompresorFichero jzp;
+    sube("programa", QStringLiteral("vox9.exe"), QStringLiteral("Sistema"));
+    sube(QByteArray("informe ").repeated(300), QStringLiteral("ventas.rpt"), QStringLiteral("Sistema/Informes"), true);
+    sube("en la raiz", QStringLiteral("raiz.txt"));
+    const QString app = dir.filePath(QStringLiteral("app"));
+
+    s.virtualizaDirectorio(QStringLiteral("Sistema"), app, jzp);
+    EXPECT_EQ(lee(app + QStringLiteral("/vox9.exe")), QByteArray("programa"));
+    EXPECT_EQ(lee(app + QStringLiteral("/Informes/ventas.rpt")), QByteArray("informe ").repeated(300));
+    EXPECT_FALSE(QFile::exists(app + QStringLiteral("/Informes/ventas.rpt.jzp")));
+
+    // Up to date by the second: a local file as new as the upload stays.
+    const QDateTime subido = c.valorCampo(QStringLiteral("f"),
+                                          QStringLiteral("SELECT fechaUm AS f FROM tFicheros WHERE nombre='vox9.exe'"))
+                                 .aFecha();
+    escribe(app + QStringLiteral("/vox9.exe"), "cambiado aqui");
+    {
+        QFile f(app + QStringLiteral("/vox9.exe"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(subido.date(), subido.time()), QFileDevice::FileModificationTime));
+    }
+    // A file deleted by the user comes back.
+    QFile::remove(app + QStringLiteral("/Informes/ventas.rpt"));
+    s.virtualizaDirectorio(QStringLiteral("Sistema"), app, jzp);
+    EXPECT_EQ(lee(app + QStringLiteral("/vox9.exe")), QByteArray("cambiado aqui"));
+    EXPECT_EQ(lee(app + QStringLiteral("/Informes/ventas.rpt")), QByteArray("informe ").repeated(300));
+    // One second older than the upload: fetched again.
+    {
+        QFile f(app + QStringLiteral("/vox9.exe"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(subido.date(), subido.time()).addSecs(-1), QFileDevice::FileModificationTime));
+    }
+    s.virtualizaDirectorio(QStringLiteral("Sistema"), app, jzp);
+    EXPECT_EQ(lee(app + QStringLiteral("/vox9.exe")), QByteArray("programa"));
+
+    // From the root: the root's files, none of its sub-folders.
+    const QString raiz = dir.filePath(QStringLiteral("raiz"));
+    s.virtualizaDirectorio(QString(), raiz, jzp);
+    EXPECT_EQ(lee(raiz + QStringLiteral("/raiz.txt")), QByteArray("en la raiz"));
+    EXPECT_FALSE(QFileInfo::exists(raiz + QStringLiteral("/Sistema")));
+
+    // A store path that does not resolve does nothing.
+    s.virtualizaDirectorio(QStringLiteral("NoHay"), dir.filePath(QStringLiteral("nada")), jzp);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nada"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, Almacen, ::testing::Values("sqlite", "mariadb"),
+                         [](const auto& info) { return std::string(info.param); });

@@ -1,0 +1,281 @@
+// The launcher's start-up end to end: settings line from the command line or
+// dervanto.ini, the rewritten dervanto.ini, the fetch through the download
+// window, and the actions "E" and "I".
+
+#include "cDervanto.h"
+#include "modDervanto.h"
+
+#include "pruebaConexion.h"
+
+#include <comun/modTorvask1.h>
+#include <plataforma/eventos.h>
+#include <plataforma/interaccion.h>
+#include <plataforma/texto1252.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QByteArray lee(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
+}
+
+bool esperaFichero(const QString& ruta, int segundos)
+{
+    const int64_t limite = plataforma::milisegundosMonotonicos() + segundos * 1000LL;
+    while (!QFileInfo::exists(ruta) && plataforma::milisegundosMonotonicos() < limite)
+        plataforma::esperaConMensajes(50);
+    plataforma::esperaConMensajes(100);
+    return QFileInfo::exists(ruta);
+}
+
+QString hex(const QString& password)
+{
+    return modTorvask1::cadenaAHex(modTorvask1::encriptaPassword(password));
+}
+
+class Lanzador : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        entorno.carpetaLanzador = dir.filePath(QStringLiteral("puesto"));
+        entorno.carpetaSistema = dir.filePath(QStringLiteral("sistema"));
+        entorno.regsvr32 = QStringLiteral(REGSVR32_EXE);
+        entorno.segundosEsperaMaxima = 60;
+        QDir().mkpath(entorno.carpetaLanzador);
+    }
+
+    // A store in `c` with these files at these store paths.
+    void preparaAlmacen(const QList<QPair<QString, QByteArray>>& ficheros)
+    {
+        cDervanto s;
+        s.conexion_ac(&c);
+        s.creaTablas();
+        for (const auto& [ruta, datos] : ficheros) {
+            const QFileInfo info(ruta);
+            const QString origen = dir.filePath(QStringLiteral("subida"));
+            QFile f(origen);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(datos);
+            f.close();
+            const QString carpeta = info.path() == QLatin1String(".") ? QString() : info.path();
+            ASSERT_TRUE(s.subeFichero(carpeta.isEmpty() ? 1 : s.creaDirectorio(carpeta), origen, info.fileName(), false, false));
+        }
+    }
+
+    QString ini() const { return QString::fromLatin1(lee(entorno.carpetaLanzador + QStringLiteral("/dervanto.ini"))); }
+
+    void escribeIni(const QString& linea)
+    {
+        ASSERT_TRUE(plataforma::escribeLineas1252(entorno.carpetaLanzador + QStringLiteral("/dervanto.ini"), {linea}));
+    }
+
+    // The MariaDB store, for the types that go through a server.
+    bool preparaMariaDB()
+    {
+        if (!ajustaMariaDBPropia(c))
+            return false;
+        c.conecta(true);
+        return c.conexionAbierta();
+    }
+
+    QString parametrosMariaDB() const
+    {
+        return c.servidor() + QLatin1Char(',') + c.baseDatos() + QLatin1Char(',') + c.login() + QLatin1Char(',');
+    }
+
+    QTemporaryDir dir;
+    modDervanto::Entorno entorno;
+    aConexion c;
+};
+
+#define EXIGE_ALMACEN_MARIADB()                                                         \
+    do {                                                                                \
+        if (!preparaMariaDB()) {                                                        \
+            if (hayServicios())                                                         \
+                FAIL() << "el servidor MariaDB de pruebas no responde";                 \
+            GTEST_SKIP() << "sin servidor MariaDB de pruebas";                          \
+        }                                                                               \
+    } while (0)
+
+}  // namespace
+
+TEST_F(Lanzador, SinLineaNiIniTerminaSinHacerNada)
+{
+    EXPECT_EQ(modDervanto::Main({}, entorno), modDervanto::kNoDescargado);
+    EXPECT_EQ(modDervanto::Main({QStringLiteral("  "), QStringLiteral(" ")}, entorno), modDervanto::kNoDescargado);
+    EXPECT_FALSE(QFileInfo::exists(entorno.carpetaLanzador + QStringLiteral("/dervanto.ini")));
+    // Fewer than five parameters: nothing either.
+    EXPECT_EQ(modDervanto::Main({QStringLiteral("srv,db,u,clave")}, entorno), modDervanto::kNoDescargado);
+    EXPECT_FALSE(QFileInfo::exists(entorno.carpetaLanzador + QStringLiteral("/dervanto.ini")));
+}
+
+TEST_F(Lanzador, LineaConNumerosQueNoLoSon)
+{
+    plataforma::InteraccionGuionadaTemporal guion;
+    escribeIni(QStringLiteral("4,,|srv,db,u,ABCD,0"));
+    EXPECT_EQ(modDervanto::Main({QStringLiteral("4,,|srv,db,u,clave,puerto")}, entorno), modDervanto::kLineaNoValida);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0], QStringLiteral("La línea de parámetros no es válida: el puerto «puerto» no es un número."));
+    // dervanto.ini is not rewritten from a line that cannot be used.
+    EXPECT_EQ(ini(), QStringLiteral("4,,|srv,db,u,ABCD,0\r\n"));
+}
+
+TEST_F(Lanzador, SqliteCincoParametrosDesdeLaLineaDeComandos)
+{
+    ajustaSqlite(c, dir, QStringLiteral("almacen.db"));
+    c.conecta(true);
+    ASSERT_TRUE(c.conexionAbierta());
+    preparaAlmacen({{QStringLiteral("vox9.exe"), QByteArray("aplicacion v2")}});
+    // The line as the shell splits it: rejoined with single blanks.
+    const QStringList argumentos{QStringLiteral("4,,|") + dir.path() + QStringLiteral(",almacen.db,nadie,mi"),
+                                 QStringLiteral("clave,0")};
+    EXPECT_EQ(modDervanto::Main(argumentos, entorno), modDervanto::kDescargado);
+    EXPECT_EQ(lee(entorno.carpetaLanzador + QStringLiteral("/vox9.exe")), QByteArray("aplicacion v2"));
+    EXPECT_EQ(ini(), QStringLiteral("4,,|") + dir.path() + QStringLiteral(",almacen.db,nadie,") + hex(QStringLiteral("mi clave")) +
+                         QStringLiteral(",0\r\n"));
+    // The next plain start reads the rewritten file.
+    QFile::remove(entorno.carpetaLanzador + QStringLiteral("/vox9.exe"));
+    EXPECT_EQ(modDervanto::Main({}, entorno), modDervanto::kDescargado);
+    EXPECT_EQ(lee(entorno.carpetaLanzador + QStringLiteral("/vox9.exe")), QByteArray("aplicacion v2"));
+}
+
+TEST_F(Lanzador, FicheroQueNoEstaDevuelveFallo)
+{
+    ajustaSqlite(c, dir, QStringLiteral("almacen.db"));
+    c.conecta(true);
+    preparaAlmacen({{QStringLiteral("otro.exe"), QByteArray("x")}});
+    EXPECT_EQ(modDervanto::Main({QStringLiteral("4,,|") + dir.path() + QStringLiteral(",almacen.db,u,p,0")}, entorno),
+              modDervanto::kNoDescargado);
+    EXPECT_FALSE(QFileInfo::exists(entorno.carpetaLanzador + QStringLiteral("/vox9.exe")));
+}
+
+TEST_F(Lanzador, MySqlConPasswordGuardadaSinHexadecimal)
+{
+    EXIGE_ALMACEN_MARIADB();
+    preparaAlmacen({{QStringLiteral("vox9.exe"), QByteArray("desde mariadb")}});
+    // The bare scrambled characters, as older installations stored them.
+    escribeIni(QStringLiteral("2,,|") + parametrosMariaDB() + modTorvask1::encriptaPassword(c.Password()) +
+               QLatin1Char(',') + QString::number(c.puerto()));
+    EXPECT_EQ(modDervanto::Main({}, entorno), modDervanto::kDescargado);
+    EXPECT_EQ(lee(entorno.carpetaLanzador + QStringLiteral("/vox9.exe")), QByteArray("desde mariadb"));
+    EXPECT_EQ(ini(), QStringLiteral("2,,|") + parametrosMariaDB() + hex(c.Password()) + QLatin1Char(',') +
+                         QString::number(c.puerto()) + QStringLiteral("\r\n"));
+}
+
+namespace {
+
+// Six parameters or more are always SQL Server; here the SQL Server provider
+// is pointed at the MariaDB test store through the provider override file.
+class LanzadorSqlServer : public Lanzador {
+protected:
+    void SetUp() override
+    {
+        Lanzador::SetUp();
+        const QString mapa = dir.filePath(QStringLiteral("proveedores.conf"));
+        QFile f(mapa);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# the test store stands in for SQL Server\nsqloledb.1 = MariaDB\n");
+        f.close();
+        anterior = qgetenv("VOX9_ADO_PROVEEDORES");
+        qputenv("VOX9_ADO_PROVEEDORES", mapa.toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        if (anterior.isNull())
+            qunsetenv("VOX9_ADO_PROVEEDORES");
+        else
+            qputenv("VOX9_ADO_PROVEEDORES", anterior);
+    }
+
+    QString lineaLarga(const QString& resto) const
+    {
+        return QStringLiteral("2,,|") + parametrosMariaDB() + c.Password() + QLatin1Char(',') +
+               QString::number(c.puerto()) + QLatin1Char(',') + resto;
+    }
+
+    QByteArray anterior;
+};
+
+}  // namespace
+
+TEST_F(LanzadorSqlServer, SeisParametrosSonSqlServer)
+{
+    EXIGE_ALMACEN_MARIADB();
+    preparaAlmacen({{QStringLiteral("Sistema/app.exe"), QByteArray("la aplicacion")}});
+    const QString destino = dir.filePath(QStringLiteral("destino"));
+    QDir().mkpath(destino);
+    EXPECT_EQ(modDervanto::Main({lineaLarga(QStringLiteral("Sistema,") + destino + QStringLiteral(",app.exe"))}, entorno),
+              modDervanto::kDescargado);
+    EXPECT_EQ(lee(destino + QStringLiteral("/app.exe")), QByteArray("la aplicacion"));
+    // The long form, always type 1, with the defaults filled in.
+    EXPECT_EQ(ini(), QStringLiteral("1,,|") + parametrosMariaDB() + hex(c.Password()) + QLatin1Char(',') +
+                         QString::number(c.puerto()) + QStringLiteral(",Sistema,") + destino + QStringLiteral(",app.exe\r\n"));
+}
+
+TEST_F(LanzadorSqlServer, AccionEArrancaElProgramaTrasLaPausa)
+{
+    EXIGE_ALMACEN_MARIADB();
+    const QString marca = dir.filePath(QStringLiteral("arrancado"));
+    preparaAlmacen({{QStringLiteral("Sistema/lanza.sh"), QByteArray("#!/bin/sh\ndate +%s > \"") + marca.toLocal8Bit() + "\"\n"}});
+    const QString destino = dir.filePath(QStringLiteral("app"));
+    QDir().mkpath(destino);
+    plataforma::InteraccionGuionadaTemporal guion;
+    const int64_t antes = QDateTime::currentSecsSinceEpoch();
+    EXPECT_EQ(modDervanto::Main({lineaLarga(QStringLiteral("Sistema,") + destino + QStringLiteral(",lanza.sh,E,2"))}, entorno),
+              modDervanto::kDescargado);
+    ASSERT_TRUE(esperaFichero(marca, 15));
+    // Started at least the given seconds after the notice.
+    const int64_t arrancado = QString::fromLatin1(lee(marca)).trimmed().toLongLong();
+    EXPECT_GE(arrancado - antes, 2);
+    bool aviso = false;
+    for (const auto& r : guion->registros())
+        aviso |= r.texto == QStringLiteral("En unos segundos volverá a iniciarse la aplicación.") && r.segundos == 3;
+    EXPECT_TRUE(aviso);
+}
+
+TEST_F(LanzadorSqlServer, AccionIInstalaYRegistraElComponente)
+{
+    EXIGE_ALMACEN_MARIADB();
+    QFile componente(QStringLiteral(COMPONENTE_PRUEBA));
+    ASSERT_TRUE(componente.open(QIODevice::ReadOnly));
+    preparaAlmacen({{QStringLiteral("Sistema/Ocx/ctl.so"), componente.readAll()}});
+    const QString destino = dir.filePath(QStringLiteral("comp"));
+    QDir().mkpath(destino);
+    const QString marca = dir.filePath(QStringLiteral("registro"));
+    qputenv("VOX9_COMPONENTE_MARCA", marca.toLocal8Bit());
+    EXPECT_EQ(modDervanto::Main({lineaLarga(QStringLiteral("Sistema/Ocx,") + destino + QStringLiteral(",ctl.so,I"))}, entorno),
+              modDervanto::kDescargado);
+    qunsetenv("VOX9_COMPONENTE_MARCA");
+    // Copied into the system folder; registered from its local folder.
+    EXPECT_EQ(lee(entorno.carpetaSistema + QStringLiteral("/ctl.so")), lee(destino + QStringLiteral("/ctl.so")));
+    ASSERT_TRUE(esperaFichero(marca, 15));
+    EXPECT_EQ(lee(marca), QByteArray("registrado\n"));
+}
+
+TEST_F(LanzadorSqlServer, AccionDesconocidaNoArrancaNada)
+{
+    EXIGE_ALMACEN_MARIADB();
+    const QString marca = dir.filePath(QStringLiteral("arrancado"));
+    preparaAlmacen({{QStringLiteral("Sistema/lanza.sh"), QByteArray("#!/bin/sh\ntouch \"") + marca.toLocal8Bit() + "\"\n"}});
+    const QString destino = dir.filePath(QStringLiteral("app"));
+    QDir().mkpath(destino);
+    EXPECT_EQ(modDervanto::Main({lineaLarga(QStringLiteral("Sistema,") + destino + QStringLiteral(",lanza.sh,e"))}, entorno),
+              modDervanto::kDescargado);
+    EXPECT_TRUE(QFileInfo::exists(destino + QStringLiteral("/lanza.sh")));
+    EXPECT_FALSE(esperaFichero(marca, 2));
+}
+
+TEST_F(LanzadorSqlServer, SinFicheroLaAccionNoSeHace)
+{
+    EXIGE_ALMACEN_MARIADB();
+    preparaAlmacen({});
+    const QString destino = dir.filePath(QStringLiteral("app"));
+    QDir().mkpath(destino);
+    EXPECT_EQ(modDervanto::Main({lineaLarga(QStringLiteral("Sistema,") + destino + QStringLiteral(",nada.sh,E"))}, entorno),
+              modDervanto::kNoDescargado);
+}

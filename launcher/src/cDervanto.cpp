@@ -59,6 +59,18 @@ QDateTime alSegundo(const QDateTime& d)
     return QDateTime(d.date(), QTime(d.time().hour(), d.time().minute(), d.time().second()), Qt::UTC);
 }
 
+// Lets window messages run between blocks, at most every few milliseconds:
+// often enough for a "Cancelar" or a repaint to get through at once, not so
+// often that the pump costs more than the blocks.
+void dejaCorrerMensajesEntreBloques(int64_t& ultimo)
+{
+    const int64_t ahora = plataforma::milisegundosMonotonicos();
+    if (ahora - ultimo >= 10) {
+        plataforma::dejaCorrerMensajes();
+        ultimo = ahora;
+    }
+}
+
 plataforma::Error errorDatos(const QString& descripcion)
 {
     return plataforma::Error(30002, QStringLiteral("cDervanto"), descripcion);
@@ -75,6 +87,7 @@ struct cDervanto::Subida {
     int32_t nBloques = 0;
     int32_t cuenta = 0;               // blocks written
     int64_t inicio = 0;               // monotonic ms
+    int64_t ultimoBombeo = 0;         // when window messages last ran
     QFile entrada;                    // the content, read one block at a time
     std::unique_ptr<QTemporaryFile> comprimido;  // the compressed copy, when uploading compressed
     std::shared_ptr<ado::Recordset> bloques;
@@ -202,6 +215,7 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
             throw plataforma::Error(70, QStringLiteral("cDervanto"), salida.errorString() + QStringLiteral(": ") + ruta);
 
         const int64_t inicio = plataforma::milisegundosMonotonicos();
+        int64_t ultimoBombeo = inicio;
         int64_t transcurrido = 0;
         int32_t velocidad = 0;
         int32_t i = 0;
@@ -250,7 +264,7 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
                 if (transcurrido > 0)
                     velocidad = redondea(static_cast<double>(i) * kTamañoBloque / (transcurrido / 1000.0));
                 emit progreso(avance, resta, velocidad);
-                plataforma::dejaCorrerMensajes();
+                dejaCorrerMensajesEntreBloques(ultimoBombeo);
             }
             if (nBloques == 0)
                 break;
@@ -423,12 +437,16 @@ bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QS
             fila->Update();
             fila->Close();
         }
+        // A forward-only server cursor: the blocks written are not kept in
+        // it, so memory does not grow with the file.
         s.bloques = std::make_shared<ado::Recordset>();
+        s.bloques->setCursorLocation(ado::adUseServer);
         s.bloques->Open(QStringLiteral("SELECT * FROM tDatosFichero WHERE codFichero=-1"), con().con(),
-                        ado::adOpenStatic, ado::adLockOptimistic, ado::adAsyncExecute);
+                        ado::adOpenForwardOnly, ado::adLockOptimistic, ado::adAsyncExecute);
         while (s.bloques->State() & ado::adStateExecuting)
             plataforma::esperaConMensajes(5);
         s.inicio = plataforma::milisegundosMonotonicos();
+        s.ultimoBombeo = s.inicio;
 
         if (asincronamente)
             return false;
@@ -502,7 +520,10 @@ bool cDervanto::escribeBloque()
         emit progreso(static_cast<float>(s.cuenta) / static_cast<float>(s.nBloques),
                       redondea(static_cast<double>(s.nBloques - s.cuenta) * transcurrido / s.cuenta),
                       redondea(static_cast<double>(s.cuenta) * kTamañoBloque / (transcurrido / 1000.0)));
-    plataforma::dejaCorrerMensajes();
+    if (s.asincrona)
+        plataforma::dejaCorrerMensajes();
+    else
+        dejaCorrerMensajesEntreBloques(s.ultimoBombeo);
     s.bloques->Update();
     return true;
 }

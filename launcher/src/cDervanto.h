@@ -34,9 +34,10 @@ public:
     static constexpr int kTamañoBloque = 10240;
     // Blocks read per statement: bounded memory on every driver, whatever
     // the driver does with a result set.
-    static constexpr int kBloquesPorLectura = 64;
-    // Blocks written per transaction by a one-call upload.
-    static constexpr int kBloquesPorTransaccion = 64;
+    static constexpr int kBloquesPorLectura = 256;
+    // Blocks written per transaction by a one-call upload (10 MiB): each
+    // commit costs the engine a write to disk.
+    static constexpr int kBloquesPorTransaccion = 1024;
 
     explicit cDervanto(QObject* parent = nullptr);
     ~cDervanto() override;

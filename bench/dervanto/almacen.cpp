@@ -1,0 +1,294 @@
+// The file store's transfer speed and memory: upload and fetch of a 64 MiB
+// file through cDervanto, against a minimal program that moves the same
+// 10240-byte blocks between the file and the database with the engine's own
+// C library, in the same run; and the peak memory of a 256 MiB fetch, in a
+// process of its own.
+//
+//   bench_almacen [MiB]           SQLite, and MariaDB when VOX9_MARIADB_* are set
+//   bench_almacen memoria <línea> <MiB>   (internal: one fetch, prints its peak RSS)
+//
+// Run by hand; never a timed test.
+
+#include "cDervanto.h"
+
+#include <plataforma/aplicacion.h>
+#include <plataforma/eventos.h>
+#include <plataforma/interaccion.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#ifdef CON_LIBMARIADB
+#include <mysql.h>
+#endif
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr int kBloque = cDervanto::kTamañoBloque;
+
+double segundos(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double mejorDe(int veces, const std::function<void()>& preparar, const std::function<void()>& f)
+{
+    double mejor = 1e30;
+    for (int i = 0; i < veces; ++i) {
+        preparar();
+        mejor = std::min(mejor, segundos(f));
+    }
+    return mejor;
+}
+
+QString env(const char* n)
+{
+    return QString::fromLocal8Bit(qgetenv(n));
+}
+
+void creaFichero(const QString& ruta, qint64 bytes)
+{
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly);
+    QRandomGenerator azar(42);
+    QByteArray trozo(1 << 20, Qt::Uninitialized);
+    for (qint64 hecho = 0; hecho < bytes; hecho += trozo.size()) {
+        for (qsizetype i = 0; i < trozo.size(); i += 4)
+            *reinterpret_cast<quint32*>(trozo.data() + i) = azar.generate();
+        f.write(trozo.constData(), std::min<qint64>(trozo.size(), bytes - hecho));
+    }
+}
+
+// The store on a connection, with one file uploaded as code 1 (for the
+// minimal programs) by the same rows the class writes.
+struct Almacen {
+    aConexion c;
+    cDervanto s;
+    explicit Almacen(const QString& linea)
+    {
+        const QStringList p = linea.split(QLatin1Char('|'));
+        const QStringList a = p[1].split(QLatin1Char(','));
+        c.tipoConexion(p[0].toInt());
+        c.servidor(a[0]);
+        c.baseDatos(a[1]);
+        c.login(a[2]);
+        c.Password(a[3]);
+        c.puerto(static_cast<int16_t>(a[4].toInt()));
+        c.conecta(true);
+        if (!c.conexionAbierta()) {
+            std::fprintf(stderr, "no conecta: %s\n", qPrintable(c.mensajeErrorConexion()));
+            std::exit(1);
+        }
+        s.conexion_ac(&c);
+        s.creaTablas();
+    }
+    void vacia()
+    {
+        c.executeNR(QStringLiteral("DELETE FROM tDatosFichero"));
+        c.executeNR(QStringLiteral("DELETE FROM tFicheros"));
+    }
+};
+
+// The high-water mark of this process's own memory. (The resource usage's
+// maximum would carry over what the parent had when it started us.)
+long picoMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').first().toLong() / 1024;
+    return -1;
+}
+
+// --- SQLite's own library -------------------------------------------------
+
+void subeSqlite(const QString& db, const QString& fichero, int codigo)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open(db.toUtf8().constData(), &h);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO tDatosFichero (codFichero,nBloque,datos) VALUES (?,?,?)", -1, &s, nullptr);
+    QFile f(fichero);
+    f.open(QIODevice::ReadOnly);
+    QByteArray b;
+    for (int n = 1; !(b = f.read(kBloque)).isEmpty(); ++n) {
+        sqlite3_bind_int(s, 1, codigo);
+        sqlite3_bind_int(s, 2, n);
+        sqlite3_bind_blob(s, 3, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+}
+
+void bajaSqlite(const QString& db, const QString& destino, int codigo)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(db.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h, "SELECT datos FROM tDatosFichero WHERE codFichero=? ORDER BY nBloque", -1, &s, nullptr);
+    sqlite3_bind_int(s, 1, codigo);
+    QFile f(destino);
+    f.open(QIODevice::WriteOnly);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        f.write(static_cast<const char*>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(h);
+}
+
+#ifdef CON_LIBMARIADB
+// --- libmariadb -----------------------------------------------------------
+
+MYSQL* conectaMaria(const QString& base)
+{
+    MYSQL* m = mysql_init(nullptr);
+    if (!mysql_real_connect(m, env("VOX9_MARIADB_SERVIDOR").toUtf8(), env("VOX9_MARIADB_USUARIO").toUtf8(),
+                            env("VOX9_MARIADB_CLAVE").toUtf8(), base.toUtf8(), env("VOX9_MARIADB_PUERTO").toUInt(),
+                            nullptr, 0)) {
+        std::fprintf(stderr, "libmariadb no conecta: %s\n", mysql_error(m));
+        std::exit(1);
+    }
+    return m;
+}
+
+void subeMaria(const QString& base, const QString& fichero, int codigo)
+{
+    MYSQL* m = conectaMaria(base);
+    mysql_autocommit(m, 0);
+    MYSQL_STMT* s = mysql_stmt_init(m);
+    const char* sql = "INSERT INTO tDatosFichero (codFichero,nBloque,datos) VALUES (?,?,?)";
+    mysql_stmt_prepare(s, sql, strlen(sql));
+    QFile f(fichero);
+    f.open(QIODevice::ReadOnly);
+    QByteArray b;
+    for (int n = 1; !(b = f.read(kBloque)).isEmpty(); ++n) {
+        MYSQL_BIND p[3] {};
+        unsigned long largo = static_cast<unsigned long>(b.size());
+        p[0].buffer_type = MYSQL_TYPE_LONG;
+        p[0].buffer = &codigo;
+        p[1].buffer_type = MYSQL_TYPE_LONG;
+        p[1].buffer = &n;
+        p[2].buffer_type = MYSQL_TYPE_BLOB;
+        p[2].buffer = b.data();
+        p[2].buffer_length = largo;
+        p[2].length = &largo;
+        mysql_stmt_bind_param(s, p);
+        mysql_stmt_execute(s);
+    }
+    mysql_stmt_close(s);
+    mysql_commit(m);
+    mysql_close(m);
+}
+
+void bajaMaria(const QString& base, const QString& destino, int codigo)
+{
+    MYSQL* m = conectaMaria(base);
+    const QByteArray sql = QStringLiteral("SELECT datos FROM tDatosFichero WHERE codFichero=%1 ORDER BY nBloque").arg(codigo).toUtf8();
+    mysql_real_query(m, sql.constData(), sql.size());
+    MYSQL_RES* r = mysql_use_result(m);
+    QFile f(destino);
+    f.open(QIODevice::WriteOnly);
+    while (MYSQL_ROW fila = mysql_fetch_row(r))
+        f.write(fila[0], static_cast<qint64>(mysql_fetch_lengths(r)[0]));
+    mysql_free_result(r);
+    mysql_close(m);
+}
+#endif
+
+void mide(const QString& nombre, const QString& linea, const QTemporaryDir& dir, qint64 bytes,
+          const std::function<void(const QString&, int)>& subeC, const std::function<void(const QString&, int)>& bajaC)
+{
+    Almacen a(linea);
+    const QString origen = dir.filePath(QStringLiteral("origen.bin"));
+    creaFichero(origen, bytes);
+    const QString local = dir.filePath(QStringLiteral("local"));
+    QDir().mkpath(local);
+    plataforma::InteraccionGuionadaTemporal guion;
+
+    const double subeClase = mejorDe(3, [&] { a.vacia(); }, [&] {
+        if (!a.s.subeFichero(1, origen, QStringLiteral("f.bin"), false, false))
+            std::exit(2);
+    });
+    const int codigo = a.s.codFicheroSubido();
+    const double bajaClase = mejorDe(3, [] {}, [&] {
+        if (!a.s.descarga(QStringLiteral("f.bin"), QString(), local))
+            std::exit(3);
+    });
+    if (QFile(local + QStringLiteral("/f.bin")).size() != bytes)
+        std::exit(4);
+    const double bajaLib = mejorDe(3, [] {}, [&] { bajaC(dir.filePath(QStringLiteral("c.bin")), codigo); });
+    const double subeLib = mejorDe(3, [&] { a.c.executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=999")); },
+                                   [&] { subeC(origen, 999); });
+    const double mib = bytes / 1048576.0;
+    std::printf("%-8s subida   cDervanto %6.3f s (%6.1f MiB/s)   biblioteca C %6.3f s   razón %.2f (objetivo <= 1.5)\n",
+                qPrintable(nombre), subeClase, mib / subeClase, subeLib, subeClase / subeLib);
+    std::printf("%-8s bajada   cDervanto %6.3f s (%6.1f MiB/s)   biblioteca C %6.3f s   razón %.2f (objetivo <= 1.3)\n",
+                qPrintable(nombre), bajaClase, mib / bajaClase, bajaLib, bajaClase / bajaLib);
+
+    // Peak memory of a fetch four times as large, in a process of its own.
+    a.vacia();
+    const qint64 grande = bytes * 4;
+    creaFichero(origen, grande);
+    if (!a.s.subeFichero(1, origen, QStringLiteral("f.bin"), false, false))
+        std::exit(5);
+    QFile::remove(origen);
+    std::printf("%-8s (memoria máxima del programa de medida tras subir %lld MiB: %ld MiB)\n", qPrintable(nombre),
+                static_cast<long long>(grande >> 20), picoMiB());
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("memoria"), linea, local});
+    p.waitForFinished(-1);
+    std::printf("%-8s bajada de %lld MiB: memoria máxima del proceso %s MiB (objetivo < 64)\n", qPrintable(nombre),
+                static_cast<long long>(grande >> 20), p.readAllStandardOutput().trimmed().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    auto app = plataforma::creaAplicacion(argc, argv, QStringLiteral("bench_almacen"), QStringLiteral("9.1.0"));
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 3 && args[0] == QLatin1String("memoria")) {
+        Almacen a(args[1]);
+        if (!a.s.descarga(QStringLiteral("f.bin"), QString(), args[2]))
+            return 1;
+        std::printf("%ld\n", picoMiB());
+        return 0;
+    }
+    const qint64 bytes = (args.isEmpty() ? 64 : args[0].toLongLong()) << 20;
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("almacen.db"));
+    mide(QStringLiteral("SQLite"), QStringLiteral("4|") + dir.path() + QStringLiteral(",almacen.db,u,p,0"), dir, bytes,
+         [&](const QString& f, int c) { subeSqlite(db, f, c); }, [&](const QString& d, int c) { bajaSqlite(db, d, c); });
+#ifdef CON_LIBMARIADB
+    if (!env("VOX9_MARIADB_SERVIDOR").isEmpty()) {
+        const QString base = env("VOX9_MARIADB_BASE");
+        mide(QStringLiteral("MariaDB"),
+             QStringLiteral("2|%1,%2,%3,%4,%5")
+                 .arg(env("VOX9_MARIADB_SERVIDOR"), base, env("VOX9_MARIADB_USUARIO"), env("VOX9_MARIADB_CLAVE"),
+                      env("VOX9_MARIADB_PUERTO")),
+             dir, bytes, [&](const QString& f, int c) { subeMaria(base, f, c); },
+             [&](const QString& d, int c) { bajaMaria(base, d, c); });
+    } else {
+        std::printf("MariaDB: sin VOX9_MARIADB_* (scripts/servicios.sh entorno)\n");
+    }
+#endif
+    return 0;
+}

@@ -222,7 +222,10 @@ void fBajandoFichero::bajaFichero(int32_t tipoConexion, const QString& servidor,
 
 void fBajandoFichero::ponEstado(const QString& texto, bool error)
 {
-    eEstado->setText(texto);
+    // A CR in a status text is a line break on screen.
+    QString enPantalla = texto;
+    enPantalla.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    eEstado->setText(enPantalla);
     eEstado->setStyleSheet(error ? kEstiloError : kEstiloNormal);
     // Nobody sees the window on a machine without a display: the status
     // line goes to the terminal instead.

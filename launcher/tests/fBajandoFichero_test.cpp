@@ -2,9 +2,15 @@
 
 #include "fBajandoFichero.h"
 
+#include <plataforma/compresor.h>
+#include <plataforma/error.h>
 #include <plataforma/interaccion.h>
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QLocale>
 #include <QTest>
@@ -104,4 +110,121 @@ TEST(fBajandoFichero, CerrarSinDescargaTerminaEnModoIndependiente)
     independiente.show();
     independiente.close();
     EXPECT_TRUE(terminado);
+}
+
+namespace {
+
+bool comprime(const QString& origen, const QString& destino)
+{
+    try {
+        plataforma::CompresorFichero c;
+        c.origen(origen);
+        c.destino(destino);
+        c.comprime();
+        return true;
+    } catch (const plataforma::Error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+TEST(fBajandoFichero, ExpansionDelFicheroComprimido)
+{
+    QTemporaryDir dir;
+    plataforma::InteraccionGuionadaTemporal guion;
+    fBajandoFichero f;
+    f.segundosPausaFallo = 0;
+    f.show();
+    const QString plano = dir.filePath(QStringLiteral("datos.mdb"));
+    {
+        QFile p(dir.filePath(QStringLiteral("original")));
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+        p.write(QByteArray("tabla de clientes ").repeated(100));
+    }
+    ASSERT_TRUE(comprime(dir.filePath(QStringLiteral("original")), plano + QStringLiteral(".jzp")));
+
+    // Expanded in place of the target, and the .jzp removed.
+    emit f.sat().ficheroBajado(plano, true);
+    QFile e(plano);
+    ASSERT_TRUE(e.open(QIODevice::ReadOnly));
+    EXPECT_EQ(e.readAll(), QByteArray("tabla de clientes ").repeated(100));
+    EXPECT_FALSE(QFile::exists(plano + QStringLiteral(".jzp")));
+
+    // Damaged content: the error text with the description, in red.
+    QFile danado(plano + QStringLiteral(".jzp"));
+    ASSERT_TRUE(danado.open(QIODevice::WriteOnly));
+    danado.write("no es un fichero comprimido");
+    danado.close();
+    emit f.sat().ficheroBajado(plano, true);
+    EXPECT_TRUE(f.eEstado->text().startsWith(QStringLiteral("Error al bajar el fichero.El fichero comprimido está dañado")))
+        << f.eEstado->text().toStdString();
+    EXPECT_EQ(f.eEstado->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(guion->registros().empty());
+
+    // A target that cannot be replaced is "in use"; for a program, the box too.
+    const QString programa = dir.filePath(QStringLiteral("vox9.exe"));
+    ASSERT_TRUE(QDir().mkpath(programa));  // something that is not a file stands there
+    ASSERT_TRUE(comprime(dir.filePath(QStringLiteral("original")), programa + QStringLiteral(".jzp")));
+    emit f.sat().ficheroBajado(programa, true);
+    EXPECT_EQ(f.eEstado->text(), QStringLiteral("No es posible actualizar el fichero por estar en uso."));
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0], QStringLiteral("El fichero ") + programa +
+                                        QStringLiteral(" se encuentra actualmente en uso.\rAbandone la aplicación y "
+                                                       "vuelva a ejecutar el dervanto."));
+    // Not a program: no box.
+    const QString datos = dir.filePath(QStringLiteral("otro.mdb"));
+    ASSERT_TRUE(QDir().mkpath(datos));
+    ASSERT_TRUE(comprime(dir.filePath(QStringLiteral("original")), datos + QStringLiteral(".jzp")));
+    emit f.sat().ficheroBajado(datos, true);
+    EXPECT_EQ(f.eEstado->text(), QStringLiteral("No es posible actualizar el fichero por estar en uso."));
+    EXPECT_EQ(guion->mensajes().size(), 1u);
+}
+
+TEST(fBajandoFichero, CerrarDuranteUnaDescargaPregunta)
+{
+    QTemporaryDir dir;
+    aConexion c;
+    c.tipoConexion(4);
+    c.directorioBD(dir.path());
+    c.baseDatos(QStringLiteral("almacen.db"));
+    c.conecta(true);
+    ASSERT_TRUE(c.conexionAbierta());
+    {
+        cDervanto s;
+        s.conexion_ac(&c);
+        s.creaTablas();
+        QFile f(dir.filePath(QStringLiteral("grande")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(400 * 10240, 'x'));
+        f.close();
+        ASSERT_TRUE(s.subeFichero(1, f.fileName(), QStringLiteral("vox9.exe"), false, false));
+    }
+    QDir().mkpath(dir.filePath(QStringLiteral("puesto")));
+    const QString destino = dir.filePath(QStringLiteral("puesto/vox9.exe"));
+    QFile anterior(destino);
+    ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+    anterior.write("version anterior");
+    anterior.close();
+
+    plataforma::InteraccionGuionadaTemporal guion;
+    guion->respondeNo();
+    guion->respondeSi();
+    fBajandoFichero ventana;
+    ventana.show();
+    ventana.sat().conexion_ac(&c);
+    int bloques = 0;
+    QObject::connect(&ventana.sat(), &cDervanto::progreso, &ventana, [&] {
+        if (++bloques == 10 || bloques == 20)
+            ventana.close();
+    });
+    EXPECT_FALSE(ventana.sat().descarga(QStringLiteral("vox9.exe"), QString(), dir.filePath(QStringLiteral("puesto"))));
+    // The first close was refused, the second cancelled the fetch.
+    ASSERT_EQ(guion->registros().size(), 2u);
+    EXPECT_EQ(guion->registros()[0].texto, QStringLiteral("Existe una descarga en curso. ¿Desea cancelarla?"));
+    EXPECT_EQ(bloques, 20);
+    EXPECT_FALSE(ventana.isVisible());
+    QFile despues(destino);
+    ASSERT_TRUE(despues.open(QIODevice::ReadOnly));
+    EXPECT_EQ(despues.readAll(), QByteArray("version anterior"));
 }

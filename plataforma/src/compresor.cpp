@@ -38,12 +38,11 @@ void abreDestino(QSaveFile& f)
 {
     // Without direct write fallback: never write over the old file in place.
     f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) {
-        const QFileInfo destino(f.fileName());
-        const bool sinPermiso = f.error() == QFileDevice::OpenError || f.error() == QFileDevice::PermissionsError;
-        throw Error(sinPermiso ? CompresorFichero::errorPermisoDenegado : CompresorFichero::errorAccesoRuta,
-                    kOrigen, QStringLiteral("Permiso denegado: ") + destino.filePath());
-    }
+    // A target that cannot be written (in use, no permission, a folder in
+    // its place) cannot be replaced: the "permission denied" of the system.
+    if (!f.open(QIODevice::WriteOnly))
+        throw Error(CompresorFichero::errorPermisoDenegado, kOrigen,
+                    QStringLiteral("Permiso denegado: ") + QFileInfo(f.fileName()).filePath());
 }
 
 void escribe(QSaveFile& f, const char* datos, size_t n)

@@ -142,7 +142,7 @@ TEST(CompresorFichero, FallosDejanElDestinoComoEstaba)
     CompresorFichero bloqueado;
     bloqueado.origen(dir.filePath(QStringLiteral("bueno.jzp")));
     bloqueado.destino(dir.filePath(QStringLiteral("carpeta")));
-    EXPECT_NE(numeroDeError(bloqueado, true), 0);
+    EXPECT_EQ(numeroDeError(bloqueado, true), CompresorFichero::errorPermisoDenegado);
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("carpeta"))).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("carpeta")).size(), 0)
         << "no temporary file is left behind";

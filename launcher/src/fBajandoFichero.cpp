@@ -293,6 +293,12 @@ void fBajandoFichero::sat_estado(const QString& mensaje, bool error)
 
 void fBajandoFichero::sat_progreso(float avance, qint32 resta, qint32 velocidad)
 {
+    // Blocks come faster than anyone can read: the texts change at most
+    // every 50 ms, and always at the end.
+    const int64_t ahora = plataforma::milisegundosMonotonicos();
+    if (avance < 1.0f && ultimoProgreso_ && ahora - ultimoProgreso_ < 50)
+        return;
+    ultimoProgreso_ = ahora;
     const int ancho = cuadro->width();
     eProgreso->setGeometry(0, 0, avance >= 1.0f ? ancho : static_cast<int>(ancho * avance), cuadro->height());
     eTiempoQueda->setText(textoTiempoQueda(resta));

@@ -85,7 +85,8 @@ private:
     plataforma::CompresorFichero jzp_;
     bool ficheroDescargado_ = false;
     bool modoIndependiente_ = false;
-    bool terminado_ = false;  // the program is ending: no pause waits any longer
+    bool terminado_ = false;
+    int64_t ultimoProgreso_ = 0;  // when the progress texts last changed  // the program is ending: no pause waits any longer
 
     int32_t tipoConexion_ = 0;
     QString servidor_;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogoPrueba.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -31,33 +33,6 @@
 using comun::px;
 
 namespace {
-
-// Runs `accion` on the modal dialog as soon as it is open. Should the action
-// leave it open, it is closed after a while and the test fails instead of
-// hanging.
-void alAbrirse(std::function<void(QDialog*)> accion)
-{
-    auto* sondeo = new QTimer;
-    sondeo->setInterval(10);
-    QObject::connect(sondeo, &QTimer::timeout, [sondeo, accion] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
-            return;
-        sondeo->stop();
-        sondeo->deleteLater();
-        auto cerrado = std::make_shared<bool>(false);
-        QObject::connect(d, &QDialog::finished, [cerrado] { *cerrado = true; });
-        QPointer<QDialog> guarda(d);
-        accion(d);
-        QTimer::singleShot(3000, [guarda, cerrado] {
-            if (guarda && !*cerrado) {
-                ADD_FAILURE() << "the dialog was still open";
-                guarda->reject();
-            }
-        });
-    });
-    sondeo->start();
-}
 
 QPushButton* botonOpcion(QWidget* w, const QString& texto)
 {

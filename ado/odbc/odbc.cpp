@@ -25,6 +25,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 namespace ado::detalle {
 namespace {
@@ -136,6 +137,13 @@ public:
         version_ = info(SQL_DBMS_VER);
         servidor_ = info(SQL_SERVER_NAME);
         comilla_ = info(SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+        auto borra = [this](SQLUSMALLINT que) {
+            SQLUSMALLINT v = SQL_CB_DELETE;  // when the driver does not say, assume the worst
+            SQLGetInfoW(dbc_, que, &v, sizeof(v), nullptr);
+            return v == SQL_CB_DELETE;
+        };
+        borraAlConfirmar_ = borra(SQL_CURSOR_COMMIT_BEHAVIOR);
+        borraAlDeshacer_ = borra(SQL_CURSOR_ROLLBACK_BEHAVIOR);
         const QString nombreDriver = info(SQL_DRIVER_NAME);
         if (dbms_.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)
             || version_.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive))
@@ -156,6 +164,7 @@ public:
 
     ~EnlaceOdbc() override
     {
+        olvidaPreparadas();
         for (CursorOdbc* c : std::set<CursorOdbc*>(vivos_)) c->suelta();
         if (dbc_) {
             if (conectado_) SQLDisconnect(dbc_);
@@ -191,6 +200,7 @@ public:
         auto d = diagnosticos(tipo, h);
         if (liberar) {
             actual_ = SQL_NULL_HSTMT;
+            olvida(liberar);
             SQLFreeHandle(SQL_HANDLE_STMT, liberar);
         }
         Diagnostico pri = d.empty() ? Diagnostico{QStringLiteral("HY000"), 0, QStringLiteral("Error ODBC sin diagnóstico.")}
@@ -315,14 +325,90 @@ public:
     std::unique_ptr<Cursor> ejecuta(const QString& sql, const std::vector<Variant>& parametros) override
     {
         cancelado_ = false;
+        if (parametros.empty()) {
+            if (cambiaEsquema(sql)) olvidaPreparadas();
+        } else {
+            return ejecutaPreparada(sql, parametros);
+        }
         SQLHSTMT s = nuevaSentencia();
-        Enlazados e;
-        if (!parametros.empty()) enlaza(s, parametros, e);
         actual_ = s;
         SQLRETURN rc = SQLExecDirectW(s, w(sql), SQL_NTS);
         if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE) falla(SQL_HANDLE_STMT, s, s);
         if (rc == SQL_SUCCESS_WITH_INFO) apuntaAvisos(SQL_HANDLE_STMT, s);
-        int64_t afectados = 0;
+        return resultados(s, rc);
+    }
+
+    // A parameterised statement is prepared once per text and kept while it
+    // gives no rows (an Update's INSERT or UPDATE, run once per row): each
+    // later call only binds and executes, with no new handle and, on a
+    // server that prepares, no new round trip to prepare it.
+    std::unique_ptr<Cursor> ejecutaPreparada(const QString& sql, const std::vector<Variant>& parametros)
+    {
+        SQLHSTMT s = SQL_NULL_HSTMT;
+        bool guardada = false;
+        if (auto it = preparadas_.find(sql); it != preparadas_.end()) {
+            s = it->second;
+            guardada = true;
+        } else {
+            s = nuevaSentencia();
+            actual_ = s;
+            const SQLRETURN rc = SQLPrepareW(s, w(sql), SQL_NTS);
+            if (!SQL_SUCCEEDED(rc)) falla(SQL_HANDLE_STMT, s, s);
+            if (rc == SQL_SUCCESS_WITH_INFO) apuntaAvisos(SQL_HANDLE_STMT, s);
+        }
+        Enlazados e;
+        enlaza(s, parametros, e);  // a failure frees the statement and forgets it
+        actual_ = s;
+        const SQLRETURN rc = SQLExecute(s);
+        if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE) falla(SQL_HANDLE_STMT, s, s);
+        if (rc == SQL_SUCCESS_WITH_INFO) apuntaAvisos(SQL_HANDLE_STMT, s);
+        SQLSMALLINT ncols = 0;
+        if (rc != SQL_NO_DATA) SQLNumResultCols(s, &ncols);
+        if (ncols > 0 || (!guardada && preparadas_.size() >= kMaxPreparadas)) {
+            if (guardada) olvida(s);
+            return resultados(s, rc);  // the statement goes with its cursor
+        }
+        SQLLEN n = 0;
+        const int64_t afectados = rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(s, &n)) && n > 0 ? int64_t(n) : 0;
+        const SQLRETURN mas = SQLMoreResults(s);
+        if (mas != SQL_NO_DATA) {
+            // More than one result: not a single INSERT or UPDATE, not kept.
+            if (mas == SQL_ERROR) falla(SQL_HANDLE_STMT, s, s);
+            if (mas == SQL_SUCCESS_WITH_INFO) apuntaAvisos(SQL_HANDLE_STMT, s);
+            if (guardada) olvida(s);
+            return resultados(s, mas, afectados);
+        }
+        // The statement stays prepared; its parameters are bound again on
+        // each call, before it executes.
+        SQLFreeStmt(s, SQL_CLOSE);
+        actual_ = SQL_NULL_HSTMT;
+        if (!guardada) preparadas_.emplace(sql, s);
+        return std::make_unique<CursorOdbc>(this, SQLHSTMT(SQL_NULL_HSTMT), afectados);
+    }
+
+    // Removes `s` from the kept statements (it is not freed here).
+    void olvida(SQLHSTMT s)
+    {
+        for (auto it = preparadas_.begin(); it != preparadas_.end(); ++it)
+            if (it->second == s) {
+                preparadas_.erase(it);
+                return;
+            }
+    }
+
+    void olvidaPreparadas()
+    {
+        for (auto& [texto, s] : preparadas_) {
+            if (actual_.load() == s) actual_ = SQL_NULL_HSTMT;
+            SQLFreeHandle(SQL_HANDLE_STMT, s);
+        }
+        preparadas_.clear();
+    }
+
+    // The results of an executed statement: a cursor over the first result
+    // set that has columns (it takes `s`), or the rows affected (`s` freed).
+    std::unique_ptr<Cursor> resultados(SQLHSTMT s, SQLRETURN rc, int64_t afectados = 0)
+    {
         for (;;) {
             SQLSMALLINT ncols = 0;
             if (rc != SQL_NO_DATA) SQLNumResultCols(s, &ncols);
@@ -424,7 +510,10 @@ public:
     void fijaTiempoComando(int segundos) override
     {
         tiempo_ = segundos;
-        if (!sesionTiempo()) return;
+        if (!sesionTiempo()) {
+            olvidaPreparadas();  // they carry the old statement attribute
+            return;
+        }
         // The session variable carries the time-out; a refusal is not an error.
         const QString sql = motor_ == Motor::MariaDb
                                 ? QStringLiteral("SET SESSION max_statement_time=%1").arg(segundos)
@@ -492,6 +581,7 @@ public:
                                     SQL_IS_UINTEGER);
         } else {
             rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, t == Transaccion::Confirma ? SQL_COMMIT : SQL_ROLLBACK);
+            if (t == Transaccion::Confirma ? borraAlConfirmar_ : borraAlDeshacer_) olvidaPreparadas();
             // Back to one statement at a time, whatever the end of the unit did.
             SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_ON)),
                                SQL_IS_UINTEGER);
@@ -548,6 +638,10 @@ public:
     std::atomic<SQLHSTMT> actual_{SQL_NULL_HSTMT};
     std::atomic<bool> cancelado_{false};
     std::set<CursorOdbc*> vivos_;
+    static constexpr size_t kMaxPreparadas = 32;
+    std::unordered_map<QString, SQLHSTMT> preparadas_;
+    // The driver deletes prepared statements when a transaction ends.
+    bool borraAlConfirmar_ = false, borraAlDeshacer_ = false;
 };
 
 CursorOdbc::CursorOdbc(EnlaceOdbc* e, SQLHSTMT s, int64_t afectados) : e_(e), s_(s), afectados_(afectados)
@@ -631,21 +725,25 @@ Variant CursorOdbc::lee(SQLUSMALLINT i)
                                  QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)), Qt::UTC));
     }
     case adBinary: case adVarBinary: case adLongVarBinary: {
-        // In chunks: the first call tells the total when the driver knows it.
-        QByteArray r;
-        if (buf_.size() < 65536) buf_.resize(65536);
+        // Straight into the value, in chunks: the first call tells the total
+        // when the driver knows it, and the rest goes in one more call.
+        QByteArray r(qsizetype(16384), Qt::Uninitialized);
+        qsizetype leidos = 0;
         for (;;) {
-            const SQLRETURN rc = SQLGetData(s_, i, SQL_C_BINARY, buf_.data(), SQLLEN(buf_.size()), &ind);
+            const SQLRETURN rc = SQLGetData(s_, i, SQL_C_BINARY, r.data() + leidos, SQLLEN(r.size() - leidos), &ind);
             if (rc == SQL_NO_DATA) break;
             comprueba(rc);
             if (ind == SQL_NULL_DATA) return Variant::nulo();
             if (rc == SQL_SUCCESS) {
-                r.append(buf_.data(), qsizetype(ind));
+                leidos += qsizetype(ind);
                 break;
             }
-            if (ind != SQL_NO_TOTAL && r.isEmpty()) r.reserve(qsizetype(ind));
-            r.append(buf_.data(), qsizetype(buf_.size()));
+            const qsizetype trozo = r.size() - leidos;
+            const qsizetype total = ind != SQL_NO_TOTAL ? leidos + qsizetype(ind) : 0;
+            leidos += trozo;
+            r.resize(std::max(total, r.size() * 2));
         }
+        r.resize(leidos);
         return Variant(r);
     }
     default: {  // text, decimals, GUIDs: as UTF-16 text, in chunks

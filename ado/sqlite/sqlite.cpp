@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <set>
+#include <unordered_map>
 
 namespace ado::detalle {
 namespace {
@@ -175,6 +176,7 @@ public:
     }
     ~EnlaceSqlite() override
     {
+        olvidaPreparadas();
         for (CursorSqlite* c : std::set<CursorSqlite*>(vivos_)) c->suelta();
         sqlite3_close_v2(db_);
     }
@@ -198,12 +200,17 @@ public:
     std::unique_ptr<Cursor> ejecuta(const QString& sql, const std::vector<Variant>& parametros) override
     {
         arrancaReloj();
+        if (parametros.empty()) {
+            if (cambiaEsquema(sql)) olvidaPreparadas();
+        } else if (auto it = preparadas_.find(sql); it != preparadas_.end()) {
+            return ejecutaPreparada(it, parametros);
+        }
         const QByteArray texto = sql.toUtf8();
         const char* resto = texto.constData();
         const char* fin = resto + texto.size();
         int64_t afectados = 0;
-        bool alguna = false;
         size_t siguienteParametro = 0;
+        bool primera = true;
         for (;;) {
             sqlite3_stmt* s = nullptr;
             const char* cola = nullptr;
@@ -221,12 +228,13 @@ public:
                     throw Error(errores::argumentoNoValido, origenSqlite,
                                 QStringLiteral("Faltan valores para los parámetros de la sentencia."));
                 }
-                enlaza(s, i, parametros[siguienteParametro++]);
+                // A statement with rows steps after this call returns: its
+                // values are copied.
+                enlaza(s, i, parametros[siguienteParametro++], sqlite3_column_count(s) == 0);
             }
             bool masSentencias = false;
             for (const char* p = resto; p < fin; ++p)
                 if (!isspace(static_cast<unsigned char>(*p)) && *p != ';') { masSentencias = true; break; }
-            alguna = true;
             if (sqlite3_column_count(s) > 0 && !masSentencias) {
                 // The last statement returns rows: step once to learn the
                 // value types of expression columns; the row is kept.
@@ -241,6 +249,14 @@ public:
                 c->fin_ = rc == SQLITE_DONE;
                 return c;
             }
+            // One parameterised statement without rows (an Update's INSERT
+            // or UPDATE, run once per row): kept prepared for the next time.
+            if (primera && !masSentencias && !parametros.empty() && n == int(parametros.size())
+                && preparadas_.size() < kMaxPreparadas) {
+                auto it = preparadas_.emplace(sql, s).first;
+                return ejecutaPreparada(it, parametros, false);
+            }
+            primera = false;
             while ((rc = sqlite3_step(s)) == SQLITE_ROW) {}
             if (rc != SQLITE_DONE) {
                 const Error e = error(rc);
@@ -251,11 +267,47 @@ public:
             sqlite3_finalize(s);
             if (!masSentencias) break;
         }
-        (void)alguna;
         return std::make_unique<CursorSqlite>(this, nullptr, afectados);
     }
 
-    void enlaza(sqlite3_stmt* s, int i, const Variant& v)
+    // Runs a kept statement: binds, steps to the end, resets. A failure
+    // drops it, so the next call prepares the text afresh.
+    std::unique_ptr<Cursor> ejecutaPreparada(std::unordered_map<QString, sqlite3_stmt*>::iterator it,
+                                             const std::vector<Variant>& parametros, bool enlazar = true)
+    {
+        sqlite3_stmt* s = it->second;
+        if (enlazar) {
+            if (sqlite3_bind_parameter_count(s) != int(parametros.size())) {
+                sqlite3_finalize(s);
+                preparadas_.erase(it);
+                throw Error(errores::argumentoNoValido, origenSqlite,
+                            QStringLiteral("Faltan valores para los parámetros de la sentencia."));
+            }
+            for (size_t i = 0; i < parametros.size(); ++i) enlaza(s, int(i + 1), parametros[i], true);
+        }
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {}
+        if (rc != SQLITE_DONE) {
+            const Error e = error(rc);
+            sqlite3_finalize(s);
+            preparadas_.erase(it);
+            throw e;
+        }
+        const int64_t afectados = sqlite3_stmt_readonly(s) == 0 ? sqlite3_changes(db_) : 0;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);  // the bound blobs belong to the caller
+        return std::make_unique<CursorSqlite>(this, nullptr, afectados);
+    }
+
+    void olvidaPreparadas()
+    {
+        for (auto& [texto, s] : preparadas_) sqlite3_finalize(s);
+        preparadas_.clear();
+    }
+
+    // `enSitio`: the statement runs to its end before the caller's values go,
+    // so a blob is bound without a copy.
+    void enlaza(sqlite3_stmt* s, int i, const Variant& v, bool enSitio)
     {
         using T = Variant::Tipo;
         switch (v.tipo()) {
@@ -283,8 +335,9 @@ public:
             break;
         }
         case T::Bytes: {
+            // `b` shares the caller's buffer (implicit sharing).
             const QByteArray b = v.aBytes();
-            sqlite3_bind_blob(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(s, i, b.constData(), int(b.size()), enSitio ? SQLITE_STATIC : SQLITE_TRANSIENT);
             break;
         }
         }
@@ -378,6 +431,8 @@ public:
     int64_t limite_ = 0;
     std::atomic<bool> interrumpido_{false};
     std::set<CursorSqlite*> vivos_;
+    static constexpr size_t kMaxPreparadas = 32;
+    std::unordered_map<QString, sqlite3_stmt*> preparadas_;
 };
 
 CursorSqlite::CursorSqlite(EnlaceSqlite* e, sqlite3_stmt* s, int64_t afectados) : e_(e), s_(s), afectados_(afectados)

@@ -87,6 +87,16 @@ public:
     virtual QString propiedad(const QString& nombre) = 0;
 };
 
+// Whether a statement may change the schema (CREATE, DROP, ALTER, RENAME,
+// TRUNCATE): providers drop the statements they keep prepared when one runs.
+inline bool cambiaEsquema(const QString& sql)
+{
+    const QStringView t = QStringView(sql).trimmed();
+    for (const char* p : {"CREATE", "DROP", "ALTER", "RENAME", "TRUNCATE"})
+        if (t.startsWith(QLatin1String(p), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 // Maps a driver's diagnostic to the classic number callers branch on.
 int32_t numeroClasico(const Diagnostico& d, Motor motor);
 Error errorDe(const Diagnostico& d, Motor motor, const QString& origen);

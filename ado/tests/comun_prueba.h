@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdlib>
 #include <functional>
@@ -53,6 +54,77 @@ inline QByteArray bloque(int semilla, int n = 10240)
         b[i] = char(x >> 24);  // every byte value, zeros included
     }
     return b;
+}
+
+// The statements a connection keeps prepared for Update (the same INSERT or
+// UPDATE text run row after row) must follow the table they write to: after a
+// failure, after the table is dropped and made again with its columns in
+// another order (by another connection, so this one is not told), and after a
+// reconnection. `abre` opens a connection to the database under test.
+inline void compruebaSentenciasGuardadas(const std::function<void(ado::Connection&)>& abre)
+{
+    using ado::Recordset;
+    using plataforma::Variant;
+    ado::Connection con, otra;
+    abre(con);
+    abre(otra);
+    auto ddl = [&](const QString& sql) { otra.Execute(sql, nullptr, ado::adExecuteNoRecords); };
+    ddl(QStringLiteral("DROP TABLE IF EXISTS tPreparadas"));
+    ddl(QStringLiteral("CREATE TABLE tPreparadas (a INT NOT NULL PRIMARY KEY, b VARCHAR(20), d LONGBLOB)"));
+    auto inserta = [&](int a) {
+        Recordset rs;
+        rs.Open(QStringLiteral("SELECT a,b,d FROM tPreparadas WHERE a=-1"), con, ado::adOpenForwardOnly,
+                ado::adLockOptimistic);
+        rs.AddNew();
+        rs.Fields().Item(QStringLiteral("a")).setValue(Variant(int32_t(a)));
+        rs.Fields().Item(QStringLiteral("b")).setValue(Variant(QStringLiteral("fila %1").arg(a)));
+        rs.Fields().Item(QStringLiteral("d")).setValue(Variant(bloque(a, 1000 + a)));
+        rs.Update();
+    };
+    auto cambia = [&](int a, const QString& b) {
+        Recordset rs;
+        rs.Open(QStringLiteral("SELECT a,b FROM tPreparadas WHERE a=%1").arg(a), con, ado::adOpenForwardOnly,
+                ado::adLockOptimistic);
+        ASSERT_FALSE(rs.Eof());
+        rs.Fields().Item(QStringLiteral("b")).setValue(Variant(b));
+        rs.Update();
+    };
+    // Every row as the table holds it: "a|b|first byte of d|size of d".
+    auto filas = [&] {
+        QStringList r;
+        auto rs = con.Execute(QStringLiteral("SELECT a,b,d FROM tPreparadas ORDER BY a"));
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const QByteArray d = rs->Fields().Item(2).Value().aBytes();
+            const int a = rs->Fields().Item(0).Value().aEntero32();
+            EXPECT_EQ(d, bloque(a, 1000 + a)) << a;
+            r << QStringLiteral("%1|%2|%3").arg(a).arg(rs->Fields().Item(1).Value().aTextoONulo()).arg(d.size());
+        }
+        return r.join(' ');
+    };
+
+    inserta(1);
+    inserta(2);
+    EXPECT_THROW(inserta(2), ado::Error);  // duplicate key: the kept statement is dropped...
+    inserta(3);                             // ...and prepared again
+    cambia(1, QStringLiteral("uno"));
+    cambia(3, QStringLiteral("tres"));
+    EXPECT_EQ(filas(), QStringLiteral("1|uno|1001 2|fila 2|1002 3|tres|1003"));
+
+    ddl(QStringLiteral("DROP TABLE tPreparadas"));
+    ddl(QStringLiteral("CREATE TABLE tPreparadas (z INT, d LONGBLOB, b VARCHAR(20), a INT NOT NULL PRIMARY KEY)"));
+    inserta(4);
+    inserta(5);
+    cambia(5, QStringLiteral("cinco"));
+    EXPECT_EQ(filas(), QStringLiteral("4|fila 4|1004 5|cinco|1005"));
+    auto z = con.Execute(QStringLiteral("SELECT COUNT(*) FROM tPreparadas WHERE z IS NULL"));
+    EXPECT_EQ(z->Fields().Item(0).Value().aEntero32(), 2);
+
+    con.Close();
+    abre(con);
+    inserta(6);
+    cambia(4, QStringLiteral("cuatro"));
+    EXPECT_EQ(filas(), QStringLiteral("4|cuatro|1004 5|cinco|1005 6|fila 6|1006"));
+    ddl(QStringLiteral("DROP TABLE tPreparadas"));
 }
 
 }  // namespace prueba

@@ -114,6 +114,11 @@ TEST_F(MariaDb, EscribeYLeeBloquesConCadaCursor)
     EXPECT_EQ(t->RecordCount(), 1);
 }
 
+TEST_F(MariaDb, SentenciasGuardadasSiguenALaTabla)
+{
+    prueba::compruebaSentenciasGuardadas([&](Connection& c) { c.Open(cadena); });
+}
+
 TEST_F(MariaDb, TiempoAgotadoDeSentencia)
 {
     con.setCommandTimeout(1);

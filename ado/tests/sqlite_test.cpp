@@ -163,6 +163,12 @@ TEST_F(Sqlite, AddNewYUpdateGuardanCadaTipoExacto)
     EXPECT_THROW(ro->Fields().Item(QStringLiteral("nombre")).setValue(Variant(QStringLiteral("x"))), Error);
 }
 
+TEST_F(Sqlite, SentenciasGuardadasSiguenALaTabla)
+{
+    prueba::compruebaSentenciasGuardadas(
+        [&](Connection& c) { c.Open(QStringLiteral("Provider=SQLite;Data Source=") + fichero); });
+}
+
 TEST_F(Sqlite, AutonumericoSinClaveYClaveDuplicada)
 {
     con.Execute(QStringLiteral("CREATE TABLE tSucesos (codSuceso INTEGER PRIMARY KEY, texto TEXT)"));

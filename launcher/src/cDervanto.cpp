@@ -268,6 +268,9 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
             }
             if (nBloques == 0)
                 break;
+            // The final rename waits for the whole file to reach the disk
+            // unless the writing has started on the way.
+            plataforma::empiezaAEscribir(salida);
         }
         if (i != nBloques)
             throw errorDatos(QStringLiteral("Falta el bloque %1 de %2.").arg(i + 1).arg(nBloques));

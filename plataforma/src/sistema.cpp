@@ -10,6 +10,7 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
@@ -100,6 +101,16 @@ bool arrancaPrograma(const QString& programa, const QStringList& argumentos, boo
     p.setStandardInputFile(QProcess::nullDevice());
 #endif
     return p.startDetached();
+}
+
+bool empiezaAEscribir(QFileDevice& fichero)
+{
+    if (!fichero.flush())
+        return false;
+#ifdef Q_OS_LINUX
+    ::sync_file_range(fichero.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    return true;
 }
 
 bool hazEjecutable(const QString& ruta)

@@ -2,6 +2,7 @@
 // What the workstation's operating system provides: environment variables,
 // folders and starting other programs. Every OS call of the system is here.
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,10 @@ QString conSeparador(const QString& carpeta);
 // Returns false when it could not be started.
 bool arrancaPrograma(const QString& programa, const QStringList& argumentos = {},
                      bool oculto = false, const QString& carpetaTrabajo = {});
+
+// Hands what was written to a file to the system and, where it can be asked
+// to, starts writing it to disk now without waiting. Never fails.
+bool empiezaAEscribir(QFileDevice& fichero);
 
 // Gives a file the permission to be run (no-op where the platform has none).
 bool hazEjecutable(const QString& ruta);

@@ -25,13 +25,6 @@ QString citado(const QString& s)
     return r;
 }
 
-QString conSeparadorLocal(const QString& carpeta)
-{
-    if (carpeta.endsWith(QLatin1Char('\\')) || carpeta.endsWith(QLatin1Char('/')))
-        return carpeta;
-    return carpeta + QDir::separator();
-}
-
 int32_t redondea(double d)
 {
     if (!std::isfinite(d))
@@ -201,11 +194,8 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
         const bool comprimido = con().bolActivo(marca);
         fila.reset();
 
-        QString ruta = conSeparadorLocal(directorioLocal);
-        if (!fichero.isEmpty())
-            ruta += fichero;
-        else
-            ruta += comprimido ? nombre + QStringLiteral(".jzp") : nombre;
+        const QString ruta = plataforma::rutaEn(
+            directorioLocal, !fichero.isEmpty() ? fichero : comprimido ? nombre + QStringLiteral(".jzp") : nombre);
 
         // The blocks go into a temporary file beside the target, which
         // replaces the old file only once every block is in and checked.
@@ -342,7 +332,7 @@ void cDervanto::virtualizaDirectorio(const QString& origen, const QString& desti
                              r->Fields().Item(2).Value(), r->Fields().Item(3).Value()});
     }
     for (const Fila& f : filas) {
-        const QString local = conSeparadorLocal(destino) + f.nombre;
+        const QString local = plataforma::rutaEn(destino, f.nombre);
         const QDateTime fechaArchivo = fechaLocal(local);
         bool anticuado = !fechaArchivo.isValid();
         if (!anticuado && !f.fechaUm.esNull())
@@ -367,7 +357,7 @@ void cDervanto::virtualizaDirectorio(const QString& origen, const QString& desti
             subcarpetas.append(r->Fields().Item(QStringLiteral("carpeta")).Value().aTextoONulo());
     }
     for (const QString& carpeta : subcarpetas)
-        virtualizaDirectorio(origen + QLatin1Char('/') + carpeta, conSeparadorLocal(destino) + carpeta, jzp);
+        virtualizaDirectorio(origen + QLatin1Char('/') + carpeta, plataforma::rutaEn(destino, carpeta), jzp);
 }
 
 // ---------------------------------------------------------------------------

@@ -29,15 +29,6 @@ QString rutaIni(const Entorno& e)
     return plataforma::conSeparador(e.carpetaLanzador) + QStringLiteral("dervanto.ini");
 }
 
-// "carpeta" + separator + "nombre"; no second separator when the folder
-// already ends with one.
-QString une(const QString& carpeta, const QString& nombre)
-{
-    if (carpeta.endsWith(QLatin1Char('\\')) || carpeta.endsWith(QLatin1Char('/')))
-        return carpeta + nombre;
-    return carpeta + QDir::separator() + nombre;
-}
-
 // Copies a file over another through a temporary file and a rename, so that
 // a failed copy leaves the old file in place.
 bool copiaReemplazando(const QString& origen, const QString& destino)
@@ -87,7 +78,7 @@ QString carpetaSistema(const QString& carpetaLanzador)
     const QString raiz = plataforma::variableEntorno(QStringLiteral("Systemroot"));
     if (!raiz.isEmpty())
         return raiz;
-    return une(carpetaLanzador, QStringLiteral("sistema"));
+    return plataforma::rutaEn(carpetaLanzador, QStringLiteral("sistema"));
 }
 
 Entorno entornoPorDefecto()
@@ -95,7 +86,7 @@ Entorno entornoPorDefecto()
     Entorno e;
     e.carpetaLanzador = plataforma::carpetaPrograma();
     e.carpetaSistema = carpetaSistema(e.carpetaLanzador);
-    const QString junto = une(e.carpetaLanzador, QStringLiteral("regsvr32"));
+    const QString junto = plataforma::rutaEn(e.carpetaLanzador, QStringLiteral("regsvr32"));
     e.regsvr32 = QFileInfo::exists(junto) ? junto : QStringLiteral("regsvr32");
     return e;
 }
@@ -183,7 +174,7 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
 
     const QString carpetaAccion = l.parametro(6);
     const QString nombreAccion = l.parametro(7);
-    const QString ruta = une(carpetaAccion, nombreAccion);
+    const QString ruta = plataforma::rutaEn(carpetaAccion, nombreAccion);
     if (l.accion() == QLatin1String("E")) {
         const int64_t inicio = segundoRedondeado();
         modTorvask1::mensajeAplicacion(QStringLiteral("En unos segundos volverá a iniciarse la aplicación."), 3);
@@ -195,7 +186,7 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
     }
     if (l.accion() == QLatin1String("I")) {
         QDir().mkpath(entorno.carpetaSistema);
-        copiaReemplazando(ruta, une(entorno.carpetaSistema, nombreAccion));
+        copiaReemplazando(ruta, plataforma::rutaEn(entorno.carpetaSistema, nombreAccion));
         // Registered from its local folder, not from the copy.
         plataforma::arrancaPrograma(entorno.regsvr32, {ruta}, true);
         return kDescargado;

@@ -79,6 +79,13 @@ QString conSeparador(const QString& carpeta)
     return carpeta + QDir::separator();
 }
 
+QString rutaEn(const QString& carpeta, const QString& nombre)
+{
+    if (carpeta.endsWith(QLatin1Char('/')) || carpeta.endsWith(QLatin1Char('\\')))
+        return carpeta + nombre;
+    return carpeta + QDir::separator() + nombre;
+}
+
 bool arrancaPrograma(const QString& programa, const QStringList& argumentos, bool oculto,
                      const QString& carpetaTrabajo)
 {

@@ -24,6 +24,10 @@ QString carpetaPrograma();
 // Adds the platform's separator to a folder when it has none ("" stays "").
 QString conSeparador(const QString& carpeta);
 
+// A name inside a folder: the folder, the platform's separator unless the
+// folder already ends in "\\" or "/", and the name.
+QString rutaEn(const QString& carpeta, const QString& nombre);
+
 // Starts a program without waiting for it (detached). `oculto`: no window
 // (hidden) rather than a normal one, where the platform has the difference.
 // Returns false when it could not be started.

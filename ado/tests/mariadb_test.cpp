@@ -3,6 +3,8 @@
 #include "comun_prueba.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 
 using namespace ado;
@@ -184,6 +186,31 @@ TEST_F(MariaDb, ConexionYSentenciaAsincronas)
     EXPECT_EQ(mala.State(), adStateClosed);
     EXPECT_EQ(completado, adStatusErrorsOccurred);
     EXPECT_FALSE(descripcion.isEmpty());
+}
+
+// Live, with the driver manager: a driver name in the override file that
+// tries to close the braces and bring its own server and credentials is
+// looked up whole (no such driver), instead of connecting with those keys.
+TEST_F(MariaDb, ControladorConLlaveNoConecta)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("proveedores.conf"));
+    QString inyectado = cadena;
+    inyectado.replace(QStringLiteral("Driver={MariaDB};"), QStringLiteral("MariaDB};"));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("MiProveedor = " + inyectado.toUtf8() + ";{y\n");
+    f.close();
+    qputenv("VOX9_ADO_PROVEEDORES", ruta.toLocal8Bit());
+    Connection c;
+    try {
+        c.Open(QStringLiteral("Provider=MiProveedor;Server=127.0.0.2"));
+        ADD_FAILURE() << "conectó con las claves del nombre del controlador";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.Description().contains(QLatin1String("MariaDB};Server="))) << e.what();
+    }
+    qunsetenv("VOX9_ADO_PROVEEDORES");
+    EXPECT_EQ(c.State(), adStateClosed);
 }
 
 // FreeTDS against a port where nothing listens fails at once with a

@@ -6,6 +6,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 
 using namespace ado;
 using plataforma::Variant;
@@ -230,6 +237,39 @@ TEST(FreeTds, FallaLimpiamenteDentroDelTiempoDeConexion)
     }
     EXPECT_LT(reloj.elapsed(), 3000);
     EXPECT_EQ(con.State(), adStateClosed);
+}
+
+// A listener that accepts and never answers, as a frozen server does:
+// FreeTDS keeps to its login time-out once it is told a TDS version (with
+// "auto" it waited for ever), which the layer names when the caller does not.
+TEST(FreeTds, OyenteMudoTerminaEnElTiempoDeConexion)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "oyente POSIX";
+#else
+    const int oyente = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t largo = sizeof a;
+    ASSERT_EQ(::bind(oyente, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(oyente, 8), 0);
+    ASSERT_EQ(::getsockname(oyente, reinterpret_cast<sockaddr*>(&a), &largo), 0);
+    // Left alive if the driver hangs: deleting it would wait for its worker.
+    auto* con = new Connection;
+    con->setConnectionTimeout(2);
+    QElapsedTimer reloj;
+    reloj.start();
+    con->Open(QStringLiteral("Provider=sqloledb.1;Data Source=127.0.0.1,%1;Initial Catalog=x;User ID=u;Password=p")
+                  .arg(ntohs(a.sin_port)),
+              {}, {}, adAsyncConnect);
+    const bool terminado = prueba::esperaMientras([&] { return con->State() == adStateConnecting; }, 15000);
+    ::close(oyente);
+    ASSERT_TRUE(terminado) << "FreeTDS sigue esperando a un servidor mudo";
+    EXPECT_EQ(con->State(), adStateClosed);
+    EXPECT_LT(reloj.elapsed(), 2000 + 3000);
+    delete con;
+#endif
 }
 
 }  // namespace

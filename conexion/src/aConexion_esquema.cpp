@@ -17,13 +17,6 @@
 
 namespace {
 
-// Quotes doubled, nothing trimmed: the text is data.
-QString dobla(const QString& s)
-{
-    QString r = s;
-    return r.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 // Whether a value reads as a date: a date, or a text that converts to one.
 bool esFecha(const plataforma::Variant& v)
 {
@@ -56,7 +49,7 @@ QString aConexion::textoDefecto(int32_t tipo, const Variant& defecto) const
     if (defecto.esEmpty() || defecto.esNull())
         return {};
     if (tipo == 7 || tipo == 5)
-        return QLatin1Char('\'') + dobla(defecto.aTexto()) + QLatin1Char('\'');
+        return literal(defecto.aTexto());
     if ((tipo == 2 || tipo == 10) && esFecha(defecto))
         return fecha(defecto);
     return comoTexto(*this, defecto);

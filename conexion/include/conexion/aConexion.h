@@ -303,6 +303,11 @@ public:
     QString condicion(const QString& e, const QString& siCierto, const QString& siFalso) const;
     QString sql_like(const QString& columna, const QString& patron) const;
     static QString aplana(const QString& s);
+    // The text as the engine's string literal, quotes included, nothing
+    // trimmed: how a value from outside (a name, a file name) goes inside
+    // quotes in a statement. Exact whatever the text holds (quotes,
+    // backslashes, comment marks).
+    QString literal(const QString& texto) const;
     static QString como(const Variant& v);
     static QString numero(const Variant& v);
     static QString dbl(double d);
@@ -339,6 +344,7 @@ private:
     void muestraErrorApertura(const QString& descripcion);
     void anotaHistorial(const QString& texto);
     void escribeErrorEjecucion(const QString& descripcion, const QString& comando);
+    QString literalAplanado(const QString& texto) const;
 
     std::unique_ptr<ado::Connection> con_;
 

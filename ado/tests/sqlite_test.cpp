@@ -323,6 +323,28 @@ TEST_F(Sqlite, FiltroConLaGramaticaClasica)
     EXPECT_EQ((*t)["TABLE_TYPE"].Value().aTexto(), QStringLiteral("TABLE"));
 }
 
+// Another writer's lock on the file: the wait counts against the statement
+// time-out (SQLite's busy time-out) and ends in the time-out error.
+TEST_F(Sqlite, EsperaPorOtroEscritorTerminaEnTiempoAgotado)
+{
+    Connection otra;
+    otra.Open(QStringLiteral("Provider=SQLite;Data Source=") + fichero);
+    otra.BeginTrans();
+    otra.Execute(QStringLiteral("INSERT INTO tFicheros (codFichero,nombre) VALUES (90,'bloquea')"));
+    con.setCommandTimeout(1);
+    const auto t0 = plataforma::milisegundosMonotonicos();
+    try {
+        con.Execute(QStringLiteral("INSERT INTO tFicheros (codFichero,nombre) VALUES (91,'espera')"));
+        ADD_FAILURE() << "escribió con el fichero bloqueado";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), errores::tiempoAgotado) << e.what();
+    }
+    EXPECT_GE(plataforma::milisegundosMonotonicos() - t0, 900);
+    EXPECT_LT(plataforma::milisegundosMonotonicos() - t0, 5000);
+    otra.RollbackTrans();
+    con.Execute(QStringLiteral("INSERT INTO tFicheros (codFichero,nombre) VALUES (91,'espera')"));
+}
+
 // Outside input may be any size: parentheses nest up to the documented
 // depth and no deeper (a clear error, not a stack overflow), and a chain of
 // tens of thousands of conditions is evaluated without deep recursion.

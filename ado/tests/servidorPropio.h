@@ -46,14 +46,19 @@ public:
             motivo_ = QStringLiteral("no se pudo crear la carpeta del servidor");
             return;
         }
-        puerto_ = puertoLibre();
-        QString salida;
-        if (!servicios(QStringLiteral("arranca"), &salida) || !salida.contains(QLatin1String("mariadb"))) {
-            motivo_ = QStringLiteral("MariaDB propio no arrancó: ") + salida;
-            servicios(QStringLiteral("para"));
-            return;
+        // The port may be taken between the look and the start: another one then.
+        for (int intento = 0; intento < 3 && !arrancado_; ++intento) {
+            puerto_ = puertoLibre();
+            QString salida;
+            // "mariadb" on its own line: this run started it (a server that
+            // already answered on the port would have been reused).
+            arrancado_ = servicios(QStringLiteral("arranca"), &salida) &&
+                         salida.split(QLatin1Char('\n')).contains(QStringLiteral("mariadb"));
+            if (!arrancado_) {
+                motivo_ = QStringLiteral("MariaDB propio no arrancó: ") + salida;
+                servicios(QStringLiteral("para"));
+            }
         }
-        arrancado_ = true;
 #endif
     }
     ~ServidorPropio()

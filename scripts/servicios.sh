@@ -3,9 +3,10 @@
 # folder, own socket and pid file, a test database and user) and CUPS with a
 # PDF queue as the default printer.
 #
-#   scripts/servicios.sh arranca          start both (what is already running is
-#                                         reused); prints the names of the ones it
-#                                         started ("mariadb", "cups") on stdout
+#   scripts/servicios.sh arranca [nombres] start those (default: both; what is
+#                                         already running is reused); prints the
+#                                         names of the ones it started ("mariadb",
+#                                         "cups") on stdout
 #   scripts/servicios.sh para [nombres]   stop those (default: both)
 #   scripts/servicios.sh entorno          print the variables the tests read
 #
@@ -123,9 +124,15 @@ mkdir -p "$DIR"
 INICIADOS=()
 case "${1:-}" in
   arranca)
-    arranca_mariadb >&2
-    arranca_cups >&2
-    echo "servicios: MariaDB en 127.0.0.1:$PUERTO, impresora PDF" >&2
+    shift
+    nombres=("$@")
+    [ ${#nombres[@]} -gt 0 ] || nombres=(mariadb cups)
+    for n in "${nombres[@]}"; do
+      case "$n" in
+        mariadb) arranca_mariadb >&2; echo "servicios: MariaDB en 127.0.0.1:$PUERTO" >&2 ;;
+        cups) arranca_cups >&2; echo "servicios: impresora PDF" >&2 ;;
+      esac
+    done
     echo "${INICIADOS[*]:-}" ;;
   para)
     shift

@@ -9,7 +9,25 @@
 // - MariaDB ignores SQL_ATTR_LOGIN_TIMEOUT against a silent host: CONN_TIMEOUT
 //   goes into its connection string as well.
 // - FreeTDS honours SQL_ATTR_LOGIN_TIMEOUT and waits for ever without one, so
-//   a login time-out is always set.
+//   a login time-out is always set. With its default TDS version ("auto") it
+//   still waits for ever on a listener that accepts and never answers (a
+//   frozen server); with a version named it honours the login time-out, so
+//   TDS_Version=7.4 goes into its string unless the caller names one (a
+//   server that speaks an older 7.x answers with its own version).
+// - A frozen MariaDB/MySQL server: the driver's READ_TIMEOUT and WRITE_TIMEOUT
+//   (seconds) bound every wait on the socket (see esperaLectura). The driver
+//   reports an expired read as a lost connection (08S01, native 2013) and
+//   drops the link; a 2013 that comes after the read time-out has run out is
+//   the time-out error here, and the link answers "connection lost" from then
+//   on. The session's statement time-out is kept below the read time-out
+//   (raising CommandTimeout after opening cannot make the client wait longer
+//   than the read time-out fixed when it opened), so that a live server
+//   always ends a slow statement itself and the session survives.
+// - Every MariaDB/MySQL session runs with NO_BACKSLASH_ESCAPES added to its
+//   sql_mode, set right after connecting (so on every open and reopen): a
+//   string literal with its quotes doubled is then exact whatever the
+//   server's global mode, and a backslash is an ordinary character. An open
+//   whose session refuses it fails.
 
 #include "../src/proveedor.h"
 
@@ -23,6 +41,7 @@
 #include <QTimeZone>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -106,11 +125,23 @@ public:
         const int espera = tiempoConexion > 0 ? tiempoConexion : 15;
         SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(espera)), 0);
         const QString driver = valorDe(cadena, QStringLiteral("Driver"));
-        if ((driver.contains(QLatin1String("maria"), Qt::CaseInsensitive)
-             || driver.contains(QLatin1String("mysql"), Qt::CaseInsensitive))
-            && valorDe(cadena, QStringLiteral("CONN_TIMEOUT")).isEmpty()) {
+        // A key the caller did not give, added to the string.
+        auto añade = [&](const char* clave, const QString& valor) {
+            if (!valorDe(cadena, QLatin1String(clave)).isEmpty()) return;
             if (!texto.endsWith(';')) texto += ';';
-            texto += QStringLiteral("CONN_TIMEOUT=%1").arg(espera);
+            texto += QLatin1String(clave) + '=' + valor;
+        };
+        if (driver.contains(QLatin1String("maria"), Qt::CaseInsensitive)
+            || driver.contains(QLatin1String("mysql"), Qt::CaseInsensitive)) {
+            añade("CONN_TIMEOUT", QString::number(espera));
+            bool ok = false;
+            lectura_ = valorDe(cadena, QStringLiteral("READ_TIMEOUT")).toInt(&ok);
+            if (!ok || lectura_ <= 0) lectura_ = esperaLectura(tiempoComando);
+            añade("READ_TIMEOUT", QString::number(lectura_));
+            añade("WRITE_TIMEOUT", QString::number(lectura_));
+        } else if (driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive)
+                   || driver.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive)) {
+            añade("TDS_Version", QStringLiteral("7.4"));
         }
         SQLWCHAR salida[2048];
         SQLSMALLINT largo = 0;
@@ -159,7 +190,36 @@ public:
             motor_ = Motor::Oracle;
         else if (dbms_.contains(QLatin1String("ACCESS"), Qt::CaseInsensitive) || dbms_.contains(QLatin1String("MDB")))
             motor_ = Motor::Access;
+        if (sesionTiempo()) sinEscapesDeBarra();
         fijaTiempoComando(tiempoComando);
+    }
+
+    // NO_BACKSLASH_ESCAPES added to the session's sql_mode (what the session
+    // already has is kept). Without it quoting would not be exact: the open fails.
+    void sinEscapesDeBarra()
+    {
+        const QString sql = QStringLiteral(
+            "SET SESSION sql_mode=CONCAT_WS(',',NULLIF(@@SESSION.sql_mode,''),'NO_BACKSLASH_ESCAPES')");
+        SQLHSTMT s = SQL_NULL_HSTMT;
+        SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &s);
+        std::vector<Diagnostico> d;
+        if (SQL_SUCCEEDED(rc)) {
+            rc = SQLExecDirectW(s, w(sql), SQL_NTS);
+            if (!SQL_SUCCEEDED(rc)) d = diagnosticos(SQL_HANDLE_STMT, s);
+            SQLFreeHandle(SQL_HANDLE_STMT, s);
+        } else {
+            d = diagnosticos(SQL_HANDLE_DBC, dbc_);
+        }
+        if (SQL_SUCCEEDED(rc)) return;
+        const QString motivo = d.empty() ? QString() : d.front().mensaje;
+        SQLDisconnect(dbc_);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        dbc_ = SQL_NULL_HDBC;
+        conectado_ = false;
+        throw Error(errores::conexionPerdida, origenOdbc,
+                    QStringLiteral("La sesión no admite el modo NO_BACKSLASH_ESCAPES, necesario para escribir "
+                                   "los textos sin riesgo: %1").arg(motivo),
+                    d.empty() ? 0 : d.front().nativo, d.empty() ? QString() : d.front().sqlState);
     }
 
     ~EnlaceOdbc() override
@@ -195,6 +255,27 @@ public:
 
     Motor motor() const override { return motor_; }
 
+    // A call that may wait on the server starts here: the clock of the read
+    // time-out, and the refusal of a link the driver already dropped.
+    void empieza()
+    {
+        if (caida_)
+            throw Error(errores::conexionPerdida, origenOdbc,
+                        QStringLiteral("La conexión se cerró al agotarse el tiempo de espera de %1 s sin respuesta "
+                                       "del servidor; hay que volver a conectar.").arg(lectura_),
+                        2013, QStringLiteral("08S01"));
+        inicio_ = std::chrono::steady_clock::now();
+    }
+
+    // Whether a lost link is the driver's read time-out: the call waited the
+    // whole read time-out (a second of slack) before the driver gave up.
+    bool esperaAgotada(const Diagnostico& d) const
+    {
+        if (lectura_ <= 0 || d.nativo != 2013) return false;
+        const auto transcurrido = std::chrono::steady_clock::now() - inicio_;
+        return transcurrido >= std::chrono::seconds(lectura_) - std::chrono::seconds(1);
+    }
+
     [[noreturn]] void falla(SQLSMALLINT tipo, SQLHANDLE h, SQLHSTMT liberar = SQL_NULL_HSTMT)
     {
         auto d = diagnosticos(tipo, h);
@@ -214,6 +295,14 @@ public:
             }
         if (cancelado_ && numeroClasico(pri, motor_) != errores::conexionPerdida)
             pri.mensaje = QStringLiteral("Operación cancelada. ") + pri.mensaje;
+        if (sesionTiempo() && esperaAgotada(pri)) {
+            caida_ = true;
+            throw Error(errores::tiempoAgotado, origenOdbc,
+                        QStringLiteral("Tiempo de espera agotado: el servidor no respondió en %1 s. %2")
+                            .arg(lectura_)
+                            .arg(pri.mensaje),
+                        pri.nativo, QStringLiteral("HYT00"));
+        }
         throw errorDe(pri, motor_, origenOdbc);
     }
 
@@ -317,13 +406,17 @@ public:
     {
         SQLHSTMT s = SQL_NULL_HSTMT;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &s))) falla(SQL_HANDLE_DBC, dbc_);
-        if (!sesionTiempo() && tiempo_ > 0)
-            SQLSetStmtAttrW(s, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(tiempo_)), 0);
+        // "No time-out" still has the client's bound (FreeTDS times the
+        // statement on the client).
+        if (!sesionTiempo())
+            SQLSetStmtAttrW(s, SQL_ATTR_QUERY_TIMEOUT,
+                            reinterpret_cast<SQLPOINTER>(SQLULEN(tiempo_ > 0 ? tiempo_ : kEsperaSinLimite)), 0);
         return s;
     }
 
     std::unique_ptr<Cursor> ejecuta(const QString& sql, const std::vector<Variant>& parametros) override
     {
+        empieza();
         cancelado_ = false;
         if (parametros.empty()) {
             if (cambiaEsquema(sql)) olvidaPreparadas();
@@ -514,6 +607,11 @@ public:
             olvidaPreparadas();  // they carry the old statement attribute
             return;
         }
+        if (caida_) return;
+        // The server must answer before the client stops listening: its
+        // statement time-out stays the read time-out's margin below it.
+        const int tope = lectura_ > kMargenLectura ? lectura_ - kMargenLectura : std::max(1, lectura_ / 2);
+        if (lectura_ > 0 && (segundos == 0 || segundos > tope)) segundos = tope;
         // The session variable carries the time-out; a refusal is not an error.
         const QString sql = motor_ == Motor::MariaDb
                                 ? QStringLiteral("SET SESSION max_statement_time=%1").arg(segundos)
@@ -529,6 +627,7 @@ public:
 
     std::unique_ptr<Cursor> tablas() override
     {
+        empieza();
         SQLHSTMT s = nuevaSentencia();
         actual_ = s;
         const QString tipos = QStringLiteral("TABLE,VIEW");
@@ -554,7 +653,8 @@ public:
             }
             if (tabla.isEmpty()) tabla = c.tabla;
         }
-        if (tabla.isEmpty()) return;
+        if (tabla.isEmpty() || caida_) return;
+        inicio_ = std::chrono::steady_clock::now();
         SQLHSTMT s = SQL_NULL_HSTMT;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &s))) return;
         std::set<QString> claves;
@@ -575,6 +675,7 @@ public:
 
     void transaccion(Transaccion t) override
     {
+        empieza();
         SQLRETURN rc;
         if (t == Transaccion::Empieza) {
             rc = SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_OFF)),
@@ -634,6 +735,9 @@ public:
     Motor motor_ = Motor::Otro;
     QString fuente_, dbms_, version_, servidor_, comilla_;
     int tiempo_ = 0;
+    int lectura_ = 0;        // the driver's read/write time-out, seconds; 0: none set here
+    bool caida_ = false;     // the driver dropped the link when the read time-out ran out
+    std::chrono::steady_clock::time_point inicio_;
     std::vector<Diagnostico> avisos_;
     std::atomic<SQLHSTMT> actual_{SQL_NULL_HSTMT};
     std::atomic<bool> cancelado_{false};
@@ -661,6 +765,7 @@ void CursorOdbc::suelta()
 bool CursorOdbc::siguiente(std::vector<Variant>& fila)
 {
     if (!s_ || fin_) return false;
+    e_->empieza();
     e_->actual_ = s_;
     const SQLRETURN rc = SQLFetch(s_);
     if (rc == SQL_NO_DATA) {

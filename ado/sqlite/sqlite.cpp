@@ -347,7 +347,7 @@ public:
     {
         tiempo_ = segundos;
         // Waiting on another writer's lock counts against the same time-out.
-        sqlite3_busy_timeout(db_, segundos > 0 ? segundos * 1000 : 60 * 60 * 1000);
+        sqlite3_busy_timeout(db_, (segundos > 0 ? segundos : kEsperaSinLimite) * 1000);
     }
 
     std::unique_ptr<Cursor> tablas() override

@@ -95,7 +95,8 @@ std::vector<std::pair<QString, QString>> leeSustituciones()
         const qsizetype igualA = linea.indexOf('=');
         if (igualA <= 0) continue;
         QString driver = linea.mid(igualA + 1).trimmed();
-        if (driver.startsWith('{') && driver.endsWith('}')) driver = driver.mid(1, driver.size() - 2);
+        if (driver.startsWith('{') && driver.endsWith('}'))
+            driver = driver.mid(1, driver.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
         r.emplace_back(linea.left(igualA).trimmed(), driver);
     }
     return r;
@@ -105,7 +106,7 @@ std::vector<std::pair<QString, QString>> leeSustituciones()
 QString valorOdbc(const QString& v)
 {
     if (v.contains(';') || v.startsWith('{') || v.contains('=') || v != v.trimmed())
-        return '{' + QString(v).replace(QStringLiteral("}"), QStringLiteral("}}")) + '}';
+        return entreLlaves(v);
     return v;
 }
 
@@ -171,6 +172,11 @@ std::vector<std::pair<QString, QString>> partesCadena(const QString& cadena)
 
 QString ficheroProveedores() { return buscaFichero(); }
 
+QString entreLlaves(const QString& v)
+{
+    return '{' + QString(v).replace(QStringLiteral("}"), QStringLiteral("}}")) + '}';
+}
+
 CadenaTraducida traduceCadena(const QString& cadena)
 {
     CadenaTraducida t;
@@ -226,7 +232,7 @@ CadenaTraducida traduceCadena(const QString& cadena)
     }
 
     Salida s;
-    if (!controlador.isEmpty()) s.partes << QStringLiteral("Driver={") + controlador + '}';
+    if (!controlador.isEmpty()) s.partes << QStringLiteral("Driver=") + entreLlaves(controlador);
     t.controlador = controlador;
 
     switch (familia) {

@@ -43,17 +43,28 @@ QDateTime leeFecha(const QString& t)
 
 }  // namespace
 
+// A chain of ANDs (or of ORs) is one node with every operand as a child, so
+// that a chain of any length is evaluated, and freed, at one level of the
+// stack; only parentheses nest, and their depth is bounded by the parser.
 struct Filtro::Nodo {
     enum class Clase { Y, O, Comparacion } clase = Clase::Comparacion;
-    std::unique_ptr<Nodo> izq, der;
+    std::vector<std::unique_ptr<Nodo>> hijos;
     int columna = -1;
     Op op = Op::Igual;
     Literal valor;
 
     bool evalua(const std::vector<Variant>& fila) const
     {
-        if (clase == Clase::Y) return izq->evalua(fila) && der->evalua(fila);
-        if (clase == Clase::O) return izq->evalua(fila) || der->evalua(fila);
+        if (clase == Clase::Y) {
+            for (const auto& h : hijos)
+                if (!h->evalua(fila)) return false;
+            return true;
+        }
+        if (clase == Clase::O) {
+            for (const auto& h : hijos)
+                if (h->evalua(fila)) return true;
+            return false;
+        }
         const Variant& v = fila[size_t(columna)];
         const bool nulo = v.esNull() || v.esEmpty();
         if (valor.clase == Literal::Clase::Nulo) {
@@ -143,40 +154,35 @@ private:
         i_ = fin;
         return true;
     }
-    std::unique_ptr<Filtro::Nodo> o()
+    // operando { palabra operando }, as one node; a single operand stands alone.
+    template <typename Operando>
+    std::unique_ptr<Filtro::Nodo> cadena(const char* enlace, Filtro::Nodo::Clase clase, Operando operando)
     {
-        auto n = y();
-        while (palabra("OR")) {
-            auto m = std::make_unique<Filtro::Nodo>();
-            m->clase = Filtro::Nodo::Clase::O;
-            m->izq = std::move(n);
-            m->der = y();
-            n = std::move(m);
-        }
+        auto primero = (this->*operando)();
+        if (!palabra(enlace)) return primero;
+        auto n = std::make_unique<Filtro::Nodo>();
+        n->clase = clase;
+        n->hijos.push_back(std::move(primero));
+        do
+            n->hijos.push_back((this->*operando)());
+        while (palabra(enlace));
         return n;
     }
-    std::unique_ptr<Filtro::Nodo> y()
-    {
-        auto n = termino();
-        while (palabra("AND")) {
-            auto m = std::make_unique<Filtro::Nodo>();
-            m->clase = Filtro::Nodo::Clase::Y;
-            m->izq = std::move(n);
-            m->der = termino();
-            n = std::move(m);
-        }
-        return n;
-    }
+    std::unique_ptr<Filtro::Nodo> o() { return cadena("OR", Filtro::Nodo::Clase::O, &Analizador::y); }
+    std::unique_ptr<Filtro::Nodo> y() { return cadena("AND", Filtro::Nodo::Clase::Y, &Analizador::termino); }
     std::unique_ptr<Filtro::Nodo> termino()
     {
         blancos();
         if (i_ >= t_.size()) throw malFormado(t_, QStringLiteral("falta una condición al final"));
         if (t_[i_] == '(') {
+            if (++profundidad_ > kProfundidadMaxima)
+                throw malFormado(t_, QStringLiteral("más de %1 paréntesis anidados").arg(kProfundidadMaxima));
             ++i_;
             auto n = o();
             blancos();
             if (i_ >= t_.size() || t_[i_] != ')') throw malFormado(t_, QStringLiteral("falta cerrar un paréntesis"));
             ++i_;
+            --profundidad_;
             return n;
         }
         auto n = std::make_unique<Filtro::Nodo>();
@@ -274,6 +280,7 @@ private:
     const QString& t_;
     const std::vector<Columna>& cols_;
     qsizetype i_ = 0;
+    int profundidad_ = 0;
 };
 
 }  // namespace

@@ -11,12 +11,18 @@
 //
 // LIKE takes * or % as "any characters". Text compares without case. A
 // comparison with a Null field is false, except "= NULL" / "<> NULL".
+//
+// Parentheses nest at most kProfundidadMaxima deep (deeper is a malformed
+// filter), which bounds the stack the parser and the evaluation use; chains
+// of AND and OR have no length limit.
 
 #include "proveedor.h"
 
 #include <memory>
 
 namespace ado::detalle {
+
+inline constexpr int kProfundidadMaxima = 100;
 
 class Filtro {
 public:

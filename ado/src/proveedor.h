@@ -24,6 +24,22 @@ using plataforma::Variant;
 
 enum class Motor { Sqlite, MariaDb, MySql, SqlServer, Oracle, Access, Otro };
 
+// Client-side waits. A frozen server (a dead network looks the same) must end
+// in the time-out error, never in a call that blocks for good, so every
+// blocking call has a bound on the client derived from the statement
+// time-out (CommandTimeout) the connection carries when it opens:
+// - a statement time-out of C > 0 seconds: the client waits C + kMargenLectura
+//   seconds for the server to say anything, so that a live server's own
+//   time-out (which leaves the session usable) always answers first;
+// - C = 0 ("none"): the client still gives up after kEsperaSinLimite seconds
+//   of silence (SQLite's busy wait has the same bound).
+inline constexpr int kMargenLectura = 10;
+inline constexpr int kEsperaSinLimite = 3600;
+inline int esperaLectura(int tiempoComando)
+{
+    return tiempoComando > 0 ? tiempoComando + kMargenLectura : kEsperaSinLimite;
+}
+
 struct Diagnostico {
     QString sqlState;
     int32_t nativo = 0;

@@ -122,4 +122,44 @@ TEST(FicheroDeProveedores, SustituyeElControladorDeUnProveedor)
     qunsetenv("VOX9_ADO_PROVEEDORES");
 }
 
+// The file is outside input: a driver name holding "}" stays one value
+// inside Driver={...} (written "}}", which the driver manager reads back)
+// and cannot add keys of its own, nor replace the caller's.
+TEST(FicheroDeProveedores, UnControladorConLlaveNoAñadeClaves)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("proveedores.conf"));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("sqloledb.1 = x};UID=sa;PWD=mala;{y\nMiProveedor = {a}}b}\n");
+    f.close();
+    qputenv("VOX9_ADO_PROVEEDORES", ruta.toLocal8Bit());
+    const struct {
+        const char* entrada;
+        const char* controlador;
+        QStringList credenciales;  // every UID and PWD the driver would read
+    } casos[] = {
+        {"Provider=sqloledb.1;Data Source=srv,1433;Initial Catalog=db;User ID=u;Password=p", "x};UID=sa;PWD=mala;{y",
+         {QStringLiteral("UID=u"), QStringLiteral("PWD=p")}},
+        {"Provider=MiProveedor;Server=h;UID=u", "a}b", {QStringLiteral("UID=u")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.entrada);
+        const CadenaTraducida t = traduceCadena(QString::fromUtf8(c.entrada));
+        EXPECT_EQ(t.controlador, QString::fromUtf8(c.controlador));
+        QString driver;
+        QStringList credenciales;
+        for (const auto& [k, v] : ado::partesCadena(t.cadenaOdbc)) {
+            if (k.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0) driver = v;
+            if (k.compare(QLatin1String("UID"), Qt::CaseInsensitive) == 0 || k.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0)
+                credenciales << k.toUpper() + '=' + v;
+        }
+        EXPECT_EQ(driver, QString::fromUtf8(c.controlador)) << t.cadenaOdbc.toStdString();
+        EXPECT_EQ(credenciales, c.credenciales) << t.cadenaOdbc.toStdString();
+    }
+    EXPECT_TRUE(traduceCadena(QString::fromUtf8(casos[0].entrada)).cadenaOdbc.startsWith(
+        QStringLiteral("Driver={x}};UID=sa;PWD=mala;{y};")));
+    qunsetenv("VOX9_ADO_PROVEEDORES");
+}
+
 }  // namespace

@@ -3,6 +3,15 @@
 #include "comun_prueba.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 
 using namespace ado;
@@ -186,6 +195,31 @@ TEST_F(MariaDb, ConexionYSentenciaAsincronas)
     EXPECT_FALSE(descripcion.isEmpty());
 }
 
+// Live, with the driver manager: a driver name in the override file that
+// tries to close the braces and bring its own server and credentials is
+// looked up whole (no such driver), instead of connecting with those keys.
+TEST_F(MariaDb, ControladorConLlaveNoConecta)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("proveedores.conf"));
+    QString inyectado = cadena;
+    inyectado.replace(QStringLiteral("Driver={MariaDB};"), QStringLiteral("MariaDB};"));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("MiProveedor = " + inyectado.toUtf8() + ";{y\n");
+    f.close();
+    qputenv("VOX9_ADO_PROVEEDORES", ruta.toLocal8Bit());
+    Connection c;
+    try {
+        c.Open(QStringLiteral("Provider=MiProveedor;Server=127.0.0.2"));
+        ADD_FAILURE() << "conectó con las claves del nombre del controlador";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.Description().contains(QLatin1String("MariaDB};Server="))) << e.what();
+    }
+    qunsetenv("VOX9_ADO_PROVEEDORES");
+    EXPECT_EQ(c.State(), adStateClosed);
+}
+
 // FreeTDS against a port where nothing listens fails at once with a
 // connection error, well inside its login time-out, and leaves no state.
 TEST(FreeTds, FallaLimpiamenteDentroDelTiempoDeConexion)
@@ -203,6 +237,39 @@ TEST(FreeTds, FallaLimpiamenteDentroDelTiempoDeConexion)
     }
     EXPECT_LT(reloj.elapsed(), 3000);
     EXPECT_EQ(con.State(), adStateClosed);
+}
+
+// A listener that accepts and never answers, as a frozen server does:
+// FreeTDS keeps to its login time-out once it is told a TDS version (with
+// "auto" it waited for ever), which the layer names when the caller does not.
+TEST(FreeTds, OyenteMudoTerminaEnElTiempoDeConexion)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "oyente POSIX";
+#else
+    const int oyente = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t largo = sizeof a;
+    ASSERT_EQ(::bind(oyente, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(oyente, 8), 0);
+    ASSERT_EQ(::getsockname(oyente, reinterpret_cast<sockaddr*>(&a), &largo), 0);
+    // Left alive if the driver hangs: deleting it would wait for its worker.
+    auto* con = new Connection;
+    con->setConnectionTimeout(2);
+    QElapsedTimer reloj;
+    reloj.start();
+    con->Open(QStringLiteral("Provider=sqloledb.1;Data Source=127.0.0.1,%1;Initial Catalog=x;User ID=u;Password=p")
+                  .arg(ntohs(a.sin_port)),
+              {}, {}, adAsyncConnect);
+    const bool terminado = prueba::esperaMientras([&] { return con->State() == adStateConnecting; }, 15000);
+    ::close(oyente);
+    ASSERT_TRUE(terminado) << "FreeTDS sigue esperando a un servidor mudo";
+    EXPECT_EQ(con->State(), adStateClosed);
+    EXPECT_LT(reloj.elapsed(), 2000 + 3000);
+    delete con;
+#endif
 }
 
 }  // namespace

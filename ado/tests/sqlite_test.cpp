@@ -1,6 +1,7 @@
 // The layer over a real SQLite file: cursors, fields, editing, filters,
 // events, asynchronous work and error numbers.
 #include "comun_prueba.h"
+#include "filtro.h"
 
 #include <QTemporaryDir>
 
@@ -320,6 +321,67 @@ TEST_F(Sqlite, FiltroConLaGramaticaClasica)
     t->setFilter(QStringLiteral("TABLE_NAME='tficheros'"));
     ASSERT_EQ(t->RecordCount(), 1);
     EXPECT_EQ((*t)["TABLE_TYPE"].Value().aTexto(), QStringLiteral("TABLE"));
+}
+
+// Another writer's lock on the file: the wait counts against the statement
+// time-out (SQLite's busy time-out) and ends in the time-out error.
+TEST_F(Sqlite, EsperaPorOtroEscritorTerminaEnTiempoAgotado)
+{
+    Connection otra;
+    otra.Open(QStringLiteral("Provider=SQLite;Data Source=") + fichero);
+    otra.BeginTrans();
+    otra.Execute(QStringLiteral("INSERT INTO tFicheros (codFichero,nombre) VALUES (90,'bloquea')"));
+    con.setCommandTimeout(1);
+    const auto t0 = plataforma::milisegundosMonotonicos();
+    try {
+        con.Execute(QStringLiteral("INSERT INTO tFicheros (codFichero,nombre) VALUES (91,'espera')"));
+        ADD_FAILURE() << "escribió con el fichero bloqueado";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), errores::tiempoAgotado) << e.what();
+    }
+    EXPECT_GE(plataforma::milisegundosMonotonicos() - t0, 900);
+    EXPECT_LT(plataforma::milisegundosMonotonicos() - t0, 5000);
+    otra.RollbackTrans();
+    con.Execute(QStringLiteral("INSERT INTO tFicheros (codFichero,nombre) VALUES (91,'espera')"));
+}
+
+// Outside input may be any size: parentheses nest up to the documented
+// depth and no deeper (a clear error, not a stack overflow), and a chain of
+// tens of thousands of conditions is evaluated without deep recursion.
+TEST_F(Sqlite, FiltroAnidadoYCadenasLargas)
+{
+    con.setCursorLocation(adUseClient);
+    auto rs = con.Execute(QStringLiteral("SELECT * FROM tFicheros ORDER BY codFichero"));
+    auto anidado = [](int n) {
+        return QString(n, QLatin1Char('(')) + QStringLiteral("codFichero = 3") + QString(n, QLatin1Char(')'));
+    };
+    rs->setFilter(anidado(detalle::kProfundidadMaxima));
+    EXPECT_EQ(rs->RecordCount(), 1);
+    for (const int n : {detalle::kProfundidadMaxima + 1, 2500, 200000}) {
+        SCOPED_TRACE(n);
+        try {
+            rs->setFilter(anidado(n));
+            ADD_FAILURE();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), errores::argumentoNoValido);
+            EXPECT_TRUE(e.Description().startsWith(QStringLiteral("Filtro no válido (más de 100 paréntesis anidados)")))
+                << e.Description().left(120).toStdString();
+        }
+    }
+    EXPECT_EQ(rs->RecordCount(), 1);  // the last good filter stays
+
+    QStringList y, o;
+    for (int i = 0; i < 60000; ++i) {
+        y << QStringLiteral("codFichero <> %1").arg(100 + i);
+        o << QStringLiteral("codFichero = %1").arg(100 + i);
+    }
+    rs->setFilter(y.join(QStringLiteral(" AND ")));
+    EXPECT_EQ(rs->RecordCount(), 5);
+    rs->setFilter(o.join(QStringLiteral(" OR ")) + QStringLiteral(" OR codFichero = 4"));
+    EXPECT_EQ(rs->RecordCount(), 1);
+    // Alternating chains inside a parenthesis keep AND before OR.
+    rs->setFilter(QStringLiteral("(codFichero = 1 OR codFichero = 2 AND nombre = 'nada' OR codFichero = 5) AND codFichero > 1"));
+    EXPECT_EQ(rs->RecordCount(), 1);
 }
 
 TEST_F(Sqlite, AsincronoEnElHiloDelDueño)

@@ -1,6 +1,7 @@
 #include "motores/motor.h"
 
 #include "motores/motoresInternos.h"
+#include "motores/textoSql.h"
 
 #include <plataforma/error.h>
 #include <plataforma/sistema.h>
@@ -24,6 +25,11 @@ const Motor& motorPara(int32_t tipoConexion)
 QString Motor::between(const QDateTime& desde, const QDateTime& hasta, const ContextoDialecto& c) const
 {
     return fecha(desde, c) + QStringLiteral(" AND ") + fecha(hasta, c);
+}
+
+QString Motor::literal(const QString& texto) const
+{
+    return QLatin1Char('\'') + detalle::escapaLiteral(texto) + QLatin1Char('\'');
 }
 
 QString Motor::consultaAhora(const ContextoDialecto& c) const
@@ -157,12 +163,6 @@ QString definicionComun(const Columna& c, const QString& identidad)
     return s;
 }
 
-QString comillas(const QString& s)
-{
-    QString r = s;
-    return r.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 bool hayFila(const std::shared_ptr<ado::Recordset>& r)
 {
     return r && r->State() == ado::adStateOpen && !r->Eof();
@@ -260,10 +260,10 @@ int32_t Motor::clavesForaneas(Catalogo&, const QString&, std::vector<ClaveForane
 // The SQL Server procedure, as engines without a catalogue of their own ask.
 plataforma::Variant Motor::maxLength(Catalogo& cat, const QString& tabla, const QString& columna) const
 {
-    auto r = cat.consulta(QStringLiteral("sp_columns '") + tabla + QLatin1Char('\''));
+    auto r = cat.consulta(QStringLiteral("sp_columns ") + literal(tabla));
     if (!r || r->State() != ado::adStateOpen)
         return int32_t(0);
-    r->setFilter(QStringLiteral("column_name='") + detalle::comillas(columna) + QLatin1Char('\''));
+    r->setFilter(QStringLiteral("column_name=") + detalle::literalFiltro(columna));
     if (r->Eof())
         return int32_t(0);
     return r->Fields().Item(QStringLiteral("Length")).Value();
@@ -290,7 +290,7 @@ QString Motor::añadeDefectoCampo(Catalogo&, const QString& tabla, const QString
 
 QString Motor::llamadaSecuencia(const QString& tabla, const QString& campoCod) const
 {
-    return QStringLiteral("secuencia('") + tabla + QStringLiteral("','") + campoCod + QStringLiteral("')");
+    return QStringLiteral("secuencia(") + literal(tabla) + QLatin1Char(',') + literal(campoCod) + QLatin1Char(')');
 }
 
 QString Motor::insertaSiNoExiste(const QString& existe, const QString& tabla, const QString& columnas,

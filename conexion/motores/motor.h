@@ -181,6 +181,13 @@ public:
     virtual QString siNulo(const QString& columna, const QString& valor) const = 0;
     virtual QString condicion(const QString& e, const QString& siCierto, const QString& siFalso) const = 0;
     virtual QString sql_like(const QString& columna, const QString& patron) const = 0;
+    // The text as a string literal of this engine, quotes included: every
+    // member that places a caller's text inside quotes writes it with this,
+    // and nothing else quotes. The default doubles the quotes, which is exact
+    // on every engine here: MySQL/MariaDB sessions run with
+    // NO_BACKSLASH_ESCAPES (the data layer sets it on every open), so a
+    // backslash is an ordinary character there too.
+    virtual QString literal(const QString& texto) const;
     virtual QString bol(bool b) const = 0;
     virtual plataforma::Variant bolv(bool b) const = 0;
     virtual plataforma::Variant verdad() const = 0;

@@ -139,7 +139,7 @@ public:
     bool existeTabla(Catalogo& cat, const QString& tabla) const override
     {
         auto r = cat.esquemaTablas();
-        r->setFilter(QStringLiteral("TABLE_NAME='") + tabla + QLatin1Char('\''));
+        r->setFilter(QStringLiteral("TABLE_NAME=") + detalle::literalFiltro(tabla));
         return !r->Eof();
     }
 

@@ -3,6 +3,7 @@
 #include "motores/motoresInternos.h"
 #include "motores/textoSql.h"
 
+#include <ado/cadena.h>
 #include <ado/recordset.h>
 #include <plataforma/error.h>
 
@@ -23,13 +24,14 @@ public:
     int32_t puertoPorDefecto() const override { return 3306; }
 
     // A port left at SQL Server's 1433 becomes MySQL's 3306, in the settings
-    // too. The key Option appears twice: 149512 first, 3 last.
+    // too. The key Option appears twice: 149512 first, 3 last. The driver's
+    // name is braced as ODBC reads it (a "}" in it cannot add keys).
     QString cadenaConexion(AjustesConexion& a) const override
     {
         if (a.puerto == 1433)
             a.puerto = 3306;
-        return QStringLiteral("Driver={") + (a.driver.isEmpty() ? QStringLiteral("mySQL") : a.driver) +
-               QStringLiteral("};Server=") + a.servidor + QLatin1Char(';') + QStringLiteral("Port=") +
+        return QStringLiteral("Driver=") + ado::entreLlaves(a.driver.isEmpty() ? QStringLiteral("mySQL") : a.driver) +
+               QStringLiteral(";Server=") + a.servidor + QLatin1Char(';') + QStringLiteral("Port=") +
                QString::number(a.puerto) + QStringLiteral(";Option=149512;Stmt=;Database=") + a.baseDatos +
                QStringLiteral(";Uid=") + a.login + QStringLiteral(";Pwd=") + a.password +
                QStringLiteral(";Option=3");
@@ -174,8 +176,8 @@ public:
     bool existeTabla(Catalogo& cat, const QString& tabla) const override
     {
         return detalle::hayFila(cat.consulta(
-            QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema=DATABASE() AND table_name='") +
-            detalle::comillas(tabla) + QLatin1Char('\'')));
+            QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema=DATABASE() AND table_name=") +
+            literal(tabla)));
     }
     bool existeCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
     {
@@ -185,15 +187,14 @@ public:
     bool existeIndice(Catalogo& cat, const QString& tabla, const QString& indice) const override
     {
         return detalle::hayFila(cat.consulta(
-            QStringLiteral("SELECT index_name FROM information_schema.statistics WHERE table_schema=DATABASE() AND table_name='") +
-            detalle::comillas(tabla) + QStringLiteral("' AND index_name='") + detalle::comillas(indice) +
-            QLatin1Char('\'')));
+            QStringLiteral("SELECT index_name FROM information_schema.statistics WHERE table_schema=DATABASE() AND table_name=") +
+            literal(tabla) + QStringLiteral(" AND index_name=") + literal(indice)));
     }
     bool existeProcedimiento(Catalogo& cat, const QString& nombre) const override
     {
         return detalle::hayFila(cat.consulta(
-            QStringLiteral("SELECT routine_name FROM information_schema.routines WHERE routine_schema=DATABASE() AND routine_name='") +
-            detalle::comillas(nombre) + QLatin1Char('\'')));
+            QStringLiteral("SELECT routine_name FROM information_schema.routines WHERE routine_schema=DATABASE() AND routine_name=") +
+            literal(nombre)));
     }
     QStringList tablas(Catalogo& cat) const override
     {
@@ -239,9 +240,9 @@ public:
     {
         auto r = cat.consulta(
             QStringLiteral("SELECT column_name, referenced_column_name, referenced_table_name, constraint_name "
-                           "FROM information_schema.key_column_usage WHERE table_schema=DATABASE() AND table_name='") +
-            detalle::comillas(tabla) +
-            QStringLiteral("' AND referenced_table_name IS NOT NULL ORDER BY constraint_name, ordinal_position"));
+                           "FROM information_schema.key_column_usage WHERE table_schema=DATABASE() AND table_name=") +
+            literal(tabla) +
+            QStringLiteral(" AND referenced_table_name IS NOT NULL ORDER BY constraint_name, ordinal_position"));
         size_t n = 0;
         for (; detalle::hayFila(r); r->MoveNext()) {
             ado::Fields& f = r->Fields();
@@ -341,12 +342,11 @@ private:
                 return t.codigo;
         return 0;
     }
-    static QString enColumnas(const QString& tabla, const QString& columna)
+    QString enColumnas(const QString& tabla, const QString& columna) const
     {
-        QString s = QStringLiteral("WHERE table_schema=DATABASE() AND table_name='") + detalle::comillas(tabla) +
-                    QLatin1Char('\'');
+        QString s = QStringLiteral("WHERE table_schema=DATABASE() AND table_name=") + literal(tabla);
         if (!columna.isNull())
-            s += QStringLiteral(" AND column_name='") + detalle::comillas(columna) + QLatin1Char('\'');
+            s += QStringLiteral(" AND column_name=") + literal(columna);
         return s;
     }
     static inline const QString prefijoMarca = QStringLiteral("tipo:");

@@ -202,15 +202,15 @@ public:
 
     bool existeTabla(Catalogo& cat, const QString& tabla) const override
     {
-        auto r = cat.consulta(QStringLiteral("select owner, table_name FROM dba_tables WHERE table_name = '") +
-                              tabla.toUpper() + QLatin1Char('\''));
+        auto r = cat.consulta(QStringLiteral("select owner, table_name FROM dba_tables WHERE table_name = ") +
+                              literal(tabla.toUpper()));
         return detalle::hayFila(r) && !r->Fields().Item(QStringLiteral("table_name")).Value().esNull();
     }
     bool existeCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
     {
         return detalle::hayFila(cat.consulta(
-            QStringLiteral("SELECT column_name FROM all_tab_columns WHERE table_name = '") + tabla.toUpper() +
-            QStringLiteral("' AND column_name='") + columna.toUpper() + QLatin1Char('\'')));
+            QStringLiteral("SELECT column_name FROM all_tab_columns WHERE table_name = ") + literal(tabla.toUpper()) +
+            QStringLiteral(" AND column_name=") + literal(columna.toUpper())));
     }
     bool existeIndice(Catalogo&, const QString&, const QString&) const override { return false; }
     QStringList tablas(Catalogo& cat) const override
@@ -225,8 +225,8 @@ public:
     // the code stands for. The key columns come from the constraints.
     int32_t nCampos(Catalogo& cat, const QString& tabla, std::vector<DescripcionCampo>& lista) const override
     {
-        auto r = cat.consulta(QStringLiteral("SELECT * FROM all_tab_columns WHERE table_name = '") + tabla.toUpper() +
-                              QStringLiteral("' AND OWNER='") + cat.login().toUpper() + QLatin1Char('\''));
+        auto r = cat.consulta(QStringLiteral("SELECT * FROM all_tab_columns WHERE table_name = ") +
+                              literal(tabla.toUpper()) + QStringLiteral(" AND OWNER=") + literal(cat.login().toUpper()));
         size_t n = 0;
         for (; detalle::hayFila(r); r->MoveNext()) {
             ado::Fields& f = r->Fields();
@@ -251,8 +251,8 @@ public:
         }
         auto claves = cat.consulta(
             QStringLiteral("SELECT cols.table_name, cols.column_name, cols.position, cons.status, cons.owner ") +
-            QStringLiteral(" FROM all_constraints cons, all_cons_columns cols WHERE cols.table_name = '") + tabla +
-            QLatin1Char('\'') +
+            QStringLiteral(" FROM all_constraints cons, all_cons_columns cols WHERE cols.table_name = ") +
+            literal(tabla) +
             QStringLiteral(" AND cons.constraint_type = 'P' AND cons.constraint_name = cols.constraint_name AND cons.owner = cols.owner") +
             QStringLiteral(" ORDER BY cols.table_name, cols.position"));
         for (; detalle::hayFila(claves); claves->MoveNext()) {

@@ -171,8 +171,8 @@ public:
     {
         return QStringLiteral("SELECT name FROM sysobjects WHERE ") +
                QStringLiteral(" (id IN (SELECT cDefault from syscolumns ") +
-               QStringLiteral(" WHERE id=(SELECT id FROM sysobjects WHERE name='") + tabla +
-               QStringLiteral("' AND xtype='U') AND (name = '") + columna + QStringLiteral("')))");
+               QStringLiteral(" WHERE id=(SELECT id FROM sysobjects WHERE name=") + literal(tabla) +
+               QStringLiteral(" AND xtype='U') AND (name = ") + literal(columna) + QStringLiteral(")))");
     }
     // "#" makes a table local to the connection; Azure SQL has none.
     QString nombreTablaTemporal(const QString& base, const ContextoDialecto& c) const override
@@ -186,8 +186,9 @@ public:
     bool existeTabla(Catalogo& cat, const QString& tabla) const override
     {
         const QString sql = tabla.startsWith(QLatin1Char('#'))
-                                ? QStringLiteral("SELECT object_id('tempdb..") + tabla + QStringLiteral("')")
-                                : QStringLiteral("SELECT object_id('") + tabla + QStringLiteral("','U')");
+                                ? QStringLiteral("SELECT object_id(") + literal(QStringLiteral("tempdb..") + tabla) +
+                                      QLatin1Char(')')
+                                : QStringLiteral("SELECT object_id(") + literal(tabla) + QStringLiteral(",'U')");
         return primeraNoNula(cat.consulta(sql));
     }
     bool existeCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
@@ -197,18 +198,18 @@ public:
     bool existeIndice(Catalogo& cat, const QString& tabla, const QString& indice) const override
     {
         if (tabla.startsWith(QLatin1Char('#')))
-            return primeraNoNula(cat.consulta(QStringLiteral("SELECT * FROM sysindexes WHERE name='") + indice +
-                                              QStringLiteral("' AND id=object_id('tempdb..") + tabla +
-                                              QStringLiteral("')")));
-        auto r = cat.consulta(QStringLiteral("sp_helpindex('") + tabla + QStringLiteral("')"));
+            return primeraNoNula(cat.consulta(QStringLiteral("SELECT * FROM sysindexes WHERE name=") + literal(indice) +
+                                              QStringLiteral(" AND id=object_id(") +
+                                              literal(QStringLiteral("tempdb..") + tabla) + QStringLiteral(")")));
+        auto r = cat.consulta(QStringLiteral("sp_helpindex(") + literal(tabla) + QStringLiteral(")"));
         if (!detalle::hayFila(r))
             return false;
-        r->setFilter(QStringLiteral("index_name='") + detalle::comillas(indice) + QLatin1Char('\''));
+        r->setFilter(QStringLiteral("index_name=") + detalle::literalFiltro(indice));
         return !r->Eof();
     }
     bool existeProcedimiento(Catalogo& cat, const QString& nombre) const override
     {
-        return primeraNoNula(cat.consulta(QStringLiteral("SELECT object_id('") + nombre + QStringLiteral("','P')")));
+        return primeraNoNula(cat.consulta(QStringLiteral("SELECT object_id(") + literal(nombre) + QStringLiteral(",'P')")));
     }
     QStringList tablas(Catalogo& cat) const override
     {
@@ -222,8 +223,8 @@ public:
     // description says "primary key".
     int32_t nCampos(Catalogo& cat, const QString& tabla, std::vector<DescripcionCampo>& lista) const override
     {
-        auto indices = cat.consulta(QStringLiteral("sp_helpindex '") + tabla + QLatin1Char('\''));
-        auto r = cat.consulta(QStringLiteral("sp_columns '") + tabla + QLatin1Char('\''));
+        auto indices = cat.consulta(QStringLiteral("sp_helpindex ") + literal(tabla));
+        auto r = cat.consulta(QStringLiteral("sp_columns ") + literal(tabla));
         size_t n = 0;
         for (; detalle::hayFila(r); r->MoveNext()) {
             ado::Fields& f = r->Fields();
@@ -268,7 +269,7 @@ public:
             QStringLiteral(" INFORMATION_SCHEMA.TABLE_CONSTRAINTS i1 ") +
             QStringLiteral(" INNER JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE i2 ON i1.CONSTRAINT_NAME = i2.CONSTRAINT_NAME ") +
             QStringLiteral(" WHERE i1.CONSTRAINT_TYPE = 'PRIMARY KEY') PT ON PT.TABLE_NAME = PK.TABLE_NAME ") +
-            QStringLiteral(" WHERE FK.TABLE_NAME='") + tabla + QLatin1Char('\'');
+            QStringLiteral(" WHERE FK.TABLE_NAME=") + literal(tabla);
         auto r = cat.consulta(sql);
         if (!detalle::hayFila(r))
             return 0;
@@ -323,10 +324,10 @@ private:
     {
         return detalle::hayFila(r) && !r->Fields().Item(0).Value().esNull();
     }
-    static QString enSyscolumns(const QString& tabla, const QString& columna)
+    QString enSyscolumns(const QString& tabla, const QString& columna) const
     {
-        return QStringLiteral(" WHERE id=object_id('") + tabla + QStringLiteral("','U') AND name='") + columna +
-               QLatin1Char('\'');
+        return QStringLiteral(" WHERE id=object_id(") + literal(tabla) + QStringLiteral(",'U') AND name=") +
+               literal(columna);
     }
 };
 

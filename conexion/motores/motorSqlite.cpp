@@ -275,8 +275,8 @@ public:
     void creaClaveForanea(Catalogo& cat, const QString& tabla, const QString& columna, const QString& tablaRef,
                           const QString& columnaRef) const override
     {
-        auto r = cat.consulta(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name='") +
-                              detalle::comillas(tabla) + QLatin1Char('\''));
+        auto r = cat.consulta(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=") +
+                              literal(tabla));
         if (!detalle::hayFila(r))
             throw plataforma::Error(errorNoDefinido, origenErrores(),
                                     QStringLiteral("La tabla: ") + tabla + QStringLiteral(" no existe."));
@@ -289,8 +289,7 @@ public:
                              QLatin1Char('(') + columnaRef + QStringLiteral("))");
         QStringList anexos;
         auto a = cat.consulta(QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index','trigger') AND "
-                                             "sql IS NOT NULL AND tbl_name='") +
-                              detalle::comillas(tabla) + QLatin1Char('\''));
+                                             "sql IS NOT NULL AND tbl_name=") + literal(tabla));
         for (; detalle::hayFila(a); a->MoveNext())
             anexos << a->Fields().Item(0).Value().aTextoONulo();
         cat.ejecuta(QStringLiteral("BEGIN"));
@@ -316,24 +315,23 @@ public:
 
     bool existeTabla(Catalogo& cat, const QString& tabla) const override
     {
-        const QString nombre = detalle::comillas(tabla);
+        const QString nombre = literal(tabla);
         return detalle::hayFila(cat.consulta(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='") + nombre +
-            QStringLiteral("' COLLATE NOCASE UNION ALL SELECT name FROM sqlite_temp_master WHERE type='table' AND name='") +
-            nombre + QStringLiteral("' COLLATE NOCASE")));
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=") + nombre +
+            QStringLiteral(" COLLATE NOCASE UNION ALL SELECT name FROM sqlite_temp_master WHERE type='table' AND name=") +
+            nombre + QStringLiteral(" COLLATE NOCASE")));
     }
     bool existeCampo(Catalogo& cat, const QString& tabla, const QString& columna) const override
     {
-        return detalle::hayFila(cat.consulta(QStringLiteral("SELECT name FROM pragma_table_info('") +
-                                             detalle::comillas(tabla) + QStringLiteral("') WHERE name='") +
-                                             detalle::comillas(columna) + QStringLiteral("' COLLATE NOCASE")));
+        return detalle::hayFila(cat.consulta(QStringLiteral("SELECT name FROM pragma_table_info(") + literal(tabla) +
+                                             QStringLiteral(") WHERE name=") + literal(columna) +
+                                             QStringLiteral(" COLLATE NOCASE")));
     }
     bool existeIndice(Catalogo& cat, const QString& tabla, const QString& indice) const override
     {
         return detalle::hayFila(cat.consulta(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='") +
-            detalle::comillas(tabla) + QStringLiteral("' COLLATE NOCASE AND name='") + detalle::comillas(indice) +
-            QStringLiteral("' COLLATE NOCASE")));
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=") + literal(tabla) +
+            QStringLiteral(" COLLATE NOCASE AND name=") + literal(indice) + QStringLiteral(" COLLATE NOCASE")));
     }
     QStringList tablas(Catalogo& cat) const override
     {
@@ -348,8 +346,8 @@ public:
     // code with datoTipo; the length is the text length or the decimals.
     int32_t nCampos(Catalogo& cat, const QString& tabla, std::vector<DescripcionCampo>& lista) const override
     {
-        auto r = cat.consulta(QStringLiteral("SELECT name, type, dflt_value, \"notnull\", pk FROM pragma_table_info('") +
-                              detalle::comillas(tabla) + QStringLiteral("') ORDER BY cid"));
+        auto r = cat.consulta(QStringLiteral("SELECT name, type, dflt_value, \"notnull\", pk FROM pragma_table_info(") +
+                              literal(tabla) + QStringLiteral(") ORDER BY cid"));
         size_t n = 0;
         for (; detalle::hayFila(r); r->MoveNext()) {
             ado::Fields& f = r->Fields();
@@ -369,8 +367,8 @@ public:
     // the key's number ("tLineas_fk0").
     int32_t clavesForaneas(Catalogo& cat, const QString& tabla, std::vector<ClaveForanea>& lista) const override
     {
-        auto r = cat.consulta(QStringLiteral("SELECT \"from\", \"to\", \"table\", id FROM pragma_foreign_key_list('") +
-                              detalle::comillas(tabla) + QStringLiteral("') ORDER BY id, seq"));
+        auto r = cat.consulta(QStringLiteral("SELECT \"from\", \"to\", \"table\", id FROM pragma_foreign_key_list(") +
+                              literal(tabla) + QStringLiteral(") ORDER BY id, seq"));
         size_t n = 0;
         for (; detalle::hayFila(r); r->MoveNext()) {
             ado::Fields& f = r->Fields();
@@ -384,9 +382,8 @@ public:
     // The declared length of a text column; 0 for any other.
     Variant maxLength(Catalogo& cat, const QString& tabla, const QString& columna) const override
     {
-        auto r = cat.consulta(QStringLiteral("SELECT type FROM pragma_table_info('") + detalle::comillas(tabla) +
-                              QStringLiteral("') WHERE name='") + detalle::comillas(columna) +
-                              QStringLiteral("' COLLATE NOCASE"));
+        auto r = cat.consulta(QStringLiteral("SELECT type FROM pragma_table_info(") + literal(tabla) +
+                              QStringLiteral(") WHERE name=") + literal(columna) + QStringLiteral(" COLLATE NOCASE"));
         if (!detalle::hayFila(r))
             return {};
         const QString tipo = r->Fields().Item(0).Value().aTextoONulo();
@@ -416,8 +413,8 @@ public:
     // handed out, and one statement moves it on and reads it.
     QString llamadaSecuencia(const QString& tabla, const QString& campoCod) const override
     {
-        return QStringLiteral("UPDATE tSecuencias SET codigo=codigo+1 WHERE tabla='") + detalle::comillas(tabla) +
-               QStringLiteral("' AND campoCod='") + detalle::comillas(campoCod) + QStringLiteral("' RETURNING codigo");
+        return QStringLiteral("UPDATE tSecuencias SET codigo=codigo+1 WHERE tabla=") + literal(tabla) +
+               QStringLiteral(" AND campoCod=") + literal(campoCod) + QStringLiteral(" RETURNING codigo");
     }
     QString selectInto(const QString& destino, const QString& columnas, const QString& origen,
                        const QString& cola) const override

@@ -42,9 +42,6 @@ void ponEn(std::vector<T>& lista, size_t i, T valor)
         lista.push_back(std::move(valor));
 }
 
-// Quotes doubled; nothing trimmed (unlike `aplana`): text that is data.
-QString comillas(const QString& s);
-
 // The classic field type number of a column, as the data-access layer
 // reports it (engines without type numbers of their own).
 int16_t tipoAdoColumna(Catalogo& cat, const QString& tabla, const QString& columna);

@@ -8,6 +8,17 @@ using plataforma::Variant;
 
 namespace detalle {
 
+QString escapaLiteral(const QString& texto)
+{
+    QString r = texto;
+    return r.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+QString literalFiltro(const QString& texto)
+{
+    return QLatin1Char('\'') + escapaLiteral(texto) + QLatin1Char('\'');
+}
+
 QStringList divide(const QString& s, QChar separador)
 {
     if (s.isEmpty())
@@ -129,15 +140,12 @@ JoinDesarmado desarmaJoin(const QString& tabla, const QString& join)
 
 QString aplana(const QString& s)
 {
-    QString r = s;
-    r.replace(QLatin1Char('\''), QLatin1String("''"));
-    return detalle::recorta(r);
+    return detalle::recorta(detalle::escapaLiteral(s));
 }
 
 QString como(const Variant& v)
 {
-    QString r = detalle::recorta(v.aTexto());
-    r.replace(QLatin1Char('\''), QLatin1String("''"));
+    QString r = detalle::escapaLiteral(detalle::recorta(v.aTexto()));
     r.replace(QLatin1Char('*'), QLatin1Char('%'));
     return r;
 }

@@ -12,7 +12,9 @@
 
 namespace motores {
 
-// Quotes doubled, then blanks trimmed at both ends; no quotes added.
+// Quotes doubled, then blanks trimmed at both ends; no quotes added. For
+// callers that write their own SQL; the system's members place text inside
+// quotes with their engine's `Motor::literal`, which trims nothing.
 QString aplana(const QString& s);
 // The value as text, blanks trimmed, quotes doubled, "*" wildcards as "%".
 QString como(const plataforma::Variant& v);
@@ -32,6 +34,13 @@ QDateTime fechaV(const QDateTime& d);
 QString une(const QString& tabla, const QString& lista);
 
 namespace detalle {
+
+// The inside of a string literal: every quote doubled. The one place that
+// knows how; Motor::literal, aplana, como and the Filter literals use it.
+QString escapaLiteral(const QString& texto);
+// A text as a literal of the recordset Filter grammar ('text', quotes
+// doubled), which is not SQL and the same for every engine.
+QString literalFiltro(const QString& texto);
 
 // Splits as the classic Split does: at every separator, empty parts kept;
 // an empty text gives no parts at all.

@@ -9,6 +9,7 @@
 #include <plataforma/error.h>
 #include <plataforma/eventos.h>
 #include <plataforma/interaccion.h>
+#include <plataforma/sistema.h>
 
 namespace {
 
@@ -19,6 +20,17 @@ std::function<void(const plataforma::Variant&, const plataforma::Variant&)>& gan
 {
     static std::function<void(const plataforma::Variant&, const plataforma::Variant&)> gancho;
     return gancho;
+}
+
+// The statement time-out every connection opens with: 60 seconds. The data
+// layer derives from it how long the client waits for a silent server
+// (60 + 10 s). Only tests change it, through VOX9_PRUEBA_TIEMPO_COMANDO
+// (seconds), to see a frozen server end a fetch without waiting that long.
+int tiempoComandoAlConectar()
+{
+    bool ok = false;
+    const int prueba = plataforma::variableEntorno(QStringLiteral("VOX9_PRUEBA_TIEMPO_COMANDO")).toInt(&ok);
+    return ok && prueba > 0 ? prueba : 60;
 }
 
 }  // namespace
@@ -108,7 +120,7 @@ void aConexion::conecta(bool silencioso)
     secuencias_.reset();
 
     const QString cadena = construyeCadenaConexion();
-    con_->setCommandTimeout(60);
+    con_->setCommandTimeout(tiempoComandoAlConectar());
 
     try {
         plataforma::interaccion().reloj(true);

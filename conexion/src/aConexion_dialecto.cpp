@@ -101,6 +101,11 @@ QString aConexion::aplana(const QString& s)
     return motores::aplana(s);
 }
 
+QString aConexion::literal(const QString& texto) const
+{
+    return motor().literal(texto);
+}
+
 QString aConexion::como(const Variant& v)
 {
     return motores::como(v);

@@ -3,6 +3,7 @@
 #include "conexion/aConexion.h"
 
 #include "motores/motor.h"
+#include "motores/textoSql.h"
 
 #include <comun/modTorvask1.h>
 #include <plataforma/error.h>
@@ -63,18 +64,13 @@ void aConexion::escribeErrorEjecucion(const QString& descripcion, const QString&
     const bool protocolo = errorProtocoloTDS_;
     try {
         const QString historial = historialQuerys();
-        QString texto = descripcionAccion_.isEmpty() ? descripcion : descripcionAccion_ + QLatin1Char(' ') + descripcion;
-        texto = texto.left(250);
-        texto.replace(QLatin1Char('\''), QLatin1String("''"));
-        QString consulta = comando;
-        consulta.replace(QLatin1Char('\''), QLatin1String("''"));
+        const QString texto =
+            (descripcionAccion_.isEmpty() ? descripcion : descripcionAccion_ + QLatin1Char(' ') + descripcion).left(250);
         const QString sql = QStringLiteral("INSERT INTO tErrores (fecha,codConexion,error,query,historial) ") +
                             QStringLiteral(" VALUES (") + ahora() + QLatin1Char(',') +
-                            QString::number(codConexion_) + QLatin1Char(',') + QLatin1Char('\'') + texto +
-                            QStringLiteral("',") + QLatin1Char('\'') + consulta + QLatin1Char('\'') +
-                            QLatin1Char(',') +
-                            (historial.isEmpty() ? QStringLiteral("null")
-                                                 : QLatin1Char('\'') + aplana(historial) + QLatin1Char('\'')) +
+                            QString::number(codConexion_) + QLatin1Char(',') + literal(texto) + QLatin1Char(',') +
+                            literal(comando) + QLatin1Char(',') +
+                            (historial.isEmpty() ? QStringLiteral("null") : literalAplanado(historial)) +
                             QStringLiteral(" )");
         con_->Execute(sql, nullptr, ado::adExecuteNoRecords);
     } catch (...) {
@@ -86,16 +82,22 @@ void aConexion::escribeErrorEjecucion(const QString& descripcion, const QString&
     registrandoError_ = false;
 }
 
+// The texts of an error row are trimmed of blanks (as `aplana` does) and
+// written as the engine's literal.
+QString aConexion::literalAplanado(const QString& texto) const
+{
+    return literal(motores::detalle::recorta(texto));
+}
+
 void aConexion::marcaError(const QString& mensajeError, const QString& query, const QString& historial)
 {
     if (desactivaDepurador_)
         return;
     executeNR(QStringLiteral("INSERT INTO tErrores (fecha,codConexion,error,query,historial) ") +
               QStringLiteral(" VALUES (") + ahora() + QLatin1Char(',') + QString::number(codConexion_) +
-              QLatin1Char(',') + QLatin1Char('\'') + aplana(mensajeError.left(250)) + QLatin1Char('\'') +
-              (query.isEmpty() ? QStringLiteral(",null") : QStringLiteral(",'") + aplana(query) + QLatin1Char('\'')) +
-              (historial.isEmpty() ? QStringLiteral(",null")
-                                   : QStringLiteral(",'") + aplana(historial) + QLatin1Char('\'')) +
+              QLatin1Char(',') + literalAplanado(mensajeError.left(250)) +
+              (query.isEmpty() ? QStringLiteral(",null") : QLatin1Char(',') + literalAplanado(query)) +
+              (historial.isEmpty() ? QStringLiteral(",null") : QLatin1Char(',') + literalAplanado(historial)) +
               QStringLiteral(" )"));
 }
 

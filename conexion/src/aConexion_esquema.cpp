@@ -17,13 +17,6 @@
 
 namespace {
 
-// Quotes doubled, nothing trimmed: the text is data.
-QString dobla(const QString& s)
-{
-    QString r = s;
-    return r.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 // Whether a value reads as a date: a date, or a text that converts to one.
 bool esFecha(const plataforma::Variant& v)
 {
@@ -56,7 +49,7 @@ QString aConexion::textoDefecto(int32_t tipo, const Variant& defecto) const
     if (defecto.esEmpty() || defecto.esNull())
         return {};
     if (tipo == 7 || tipo == 5)
-        return QLatin1Char('\'') + dobla(defecto.aTexto()) + QLatin1Char('\'');
+        return literal(defecto.aTexto());
     if ((tipo == 2 || tipo == 10) && esFecha(defecto))
         return fecha(defecto);
     return comoTexto(*this, defecto);
@@ -104,9 +97,7 @@ void aConexion::nuevoCampo(const QString& nombre, int32_t tipo, int16_t tamaño,
     c.tipo = tipoDato(tipo, tamaño).aTextoONulo();  // the engine's size errors reach the caller
     campoAutonumerico_ = false;
 
-    if (!definicionesCampos_.isEmpty())
-        definicionesCampos_ += QLatin1Char(';');
-    definicionesCampos_ += motor().definicionCampo(c);
+    definicionesCampos_ << motor().definicionCampo(c);
     if (clavePrimaria && !(c.autonumerico && motor().autonumericoEsClave())) {
         if (!camposClave_.isEmpty())
             camposClave_ += QLatin1Char(',');
@@ -116,9 +107,8 @@ void aConexion::nuevoCampo(const QString& nombre, int32_t tipo, int16_t tamaño,
 
 QString aConexion::sqlCreateTable() const
 {
-    QString definiciones = definicionesCampos_;
-    definiciones.replace(QLatin1Char(';'), QLatin1Char(','));
-    return QStringLiteral("CREATE TABLE ") + tablaConstruccion_ + QStringLiteral(" (") + definiciones +
+    return QStringLiteral("CREATE TABLE ") + tablaConstruccion_ + QStringLiteral(" (") +
+           definicionesCampos_.join(QLatin1Char(',')) +
            (camposClave_.isEmpty() ? QString() : QStringLiteral(",PRIMARY KEY (") + camposClave_ + QLatin1Char(')')) +
            QLatin1Char(')');
 }
@@ -138,24 +128,35 @@ void aConexion::añadeCamposTabla(const QString& tabla, bool silencioso)
     modificacionSilenciosa_ = silencioso;
 }
 
-void aConexion::modificaTabla()
+// One ALTER TABLE ADD per collected column, each whole; a failure does not
+// stop the others. Empties the builder and returns what failed.
+std::vector<plataforma::Error> aConexion::añadeDefiniciones()
 {
-    QString errores;
-    if (!tablaConstruccion_.isEmpty() && !definicionesCampos_.isEmpty()) {
-        const QStringList definiciones = definicionesCampos_.split(QLatin1Char(';'));
-        for (const QString& d : definiciones) {
+    std::vector<plataforma::Error> fallos;
+    if (!tablaConstruccion_.isEmpty()) {
+        for (const QString& d : std::as_const(definicionesCampos_)) {
             try {
                 executeNR(QStringLiteral("ALTER TABLE ") + tablaConstruccion_ + QStringLiteral(" ADD ") + d);
             } catch (const plataforma::Error& e) {
-                errores += e.descripcion() + QLatin1Char('\r');
+                fallos.push_back(e);
             }
         }
     }
     tablaConstruccion_.clear();
     definicionesCampos_.clear();
+    return fallos;
+}
+
+bool aConexion::modificaTabla()
+{
+    const std::vector<plataforma::Error> fallos = añadeDefiniciones();
+    QString errores;
+    for (const plataforma::Error& e : fallos)
+        errores += e.descripcion() + QLatin1Char('\r');
     if (!errores.isEmpty() && !modificacionSilenciosa_)
         modTorvask1::mensajeAplicacion(errores);
     modificacionSilenciosa_ = false;
+    return fallos.empty();
 }
 
 // ---------------------------------------------------------------------------
@@ -169,7 +170,12 @@ void aConexion::añadeCampoTabla(const QString& tabla, const QString& campo, int
         return;
     añadeCamposTabla(tabla, false);
     nuevoCampo(campo, tipo, tamaño, true, clavePrimaria, defecto, false);
-    modificaTabla();
+    // The column's own ALTER is an engine error like the statements below:
+    // the caller hears of it, and nothing else runs on a column that is not there.
+    const std::vector<plataforma::Error> fallos = añadeDefiniciones();
+    modificacionSilenciosa_ = false;
+    if (!fallos.empty())
+        throw fallos.front();
     // A boolean takes its default in the rows already there and then
     // refuses nulls, as a boolean created with the table does.
     if (tipo == 3 && !defecto.esEmpty() && !defecto.esNull()) {

@@ -11,12 +11,6 @@
 
 namespace {
 
-QString dobla(const QString& s)
-{
-    QString r = s;
-    return r.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 [[noreturn]] void fueraDeRango()
 {
     throw plataforma::Error(plataforma::errores::indiceFueraDeRango, motores::origenErrores(),
@@ -152,8 +146,8 @@ int32_t aConexion::codRef(const QString& tabla, const QString& campoRef, const Q
                           const Variant& valor)
 {
     Recordset r = con_->Execute(QStringLiteral("SELECT ") + campoCod + QStringLiteral(" FROM ") + tabla +
-                                    QStringLiteral(" WHERE ") + campoRef + QStringLiteral("='") +
-                                    dobla(valor.aTextoONulo()) + QLatin1Char('\''),
+                                    QStringLiteral(" WHERE ") + campoRef + QLatin1Char('=') +
+                                    literal(valor.aTextoONulo()),
                                 nullptr, ado::adOptionUnspecified);
     if (!r || r->State() != ado::adStateOpen || r->Eof())
         return -1;
@@ -167,10 +161,9 @@ void aConexion::añadeReferenciaExterna(const QString& tablaOrigen, const QStrin
     const QString to = recorta(tablaOrigen), co = recorta(camposOrigen);
     const QString td = recorta(tablaDestino), cd = recorta(camposDestino);
     auto r = std::make_shared<ado::Recordset>();
-    r->Open(QStringLiteral("SELECT * FROM tReferenciasExternas WHERE tablaOrigen='") + dobla(to) + QLatin1Char('\'') +
-                QStringLiteral(" AND camposOrigen='") + dobla(co) + QStringLiteral("' AND tablaDestino='") +
-                dobla(td) + QLatin1Char('\'') + QStringLiteral(" AND camposDestino='") + dobla(cd) +
-                QLatin1Char('\''),
+    r->Open(QStringLiteral("SELECT * FROM tReferenciasExternas WHERE tablaOrigen=") + literal(to) +
+                QStringLiteral(" AND camposOrigen=") + literal(co) + QStringLiteral(" AND tablaDestino=") + literal(td) +
+                QStringLiteral(" AND camposDestino=") + literal(cd),
             *con_, ado::adOpenStatic, ado::adLockOptimistic);
     if (r->Eof()) {
         r->AddNew();

@@ -16,13 +16,6 @@
 
 namespace {
 
-// Quotes doubled, nothing trimmed: the text is data.
-QString dobla(const QString& s)
-{
-    QString r = s;
-    return r.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 bool hayFila(const aConexion::Recordset& r)
 {
     return r && r->State() == ado::adStateOpen && !r->Eof();
@@ -39,12 +32,12 @@ QString textoValor(const plataforma::Variant& v)
     }
 }
 
-// "'a','b'" from "a,b": each name quoted, its quotes doubled.
-QString listaEntreComillas(const QString& nombres)
+// "'a','b'" from "a,b": each name a literal of the connection's engine.
+QString listaEntreComillas(const aConexion& c, const QString& nombres)
 {
     QStringList partes;
     for (const QString& n : motores::detalle::divide(nombres, QLatin1Char(',')))
-        partes << QLatin1Char('\'') + dobla(n) + QLatin1Char('\'');
+        partes << c.literal(n);
     return partes.join(QLatin1Char(','));
 }
 
@@ -81,8 +74,8 @@ int32_t aConexion::codsiguiente(const QString& tabla, const QString& campoCod, c
     int32_t codigo = 0;
     if (filtro.isEmpty() && secuencias_ && secuencias_->State() == ado::adStateOpen) {
         secuencias_->setFilter(QString());
-        secuencias_->setFilter(QStringLiteral("tabla='") + aplana(tabla) + QStringLiteral("' AND campocod='") +
-                               aplana(campoCod) + QLatin1Char('\''));
+        secuencias_->setFilter(QStringLiteral("tabla=") + motores::detalle::literalFiltro(tabla) +
+                               QStringLiteral(" AND campocod=") + motores::detalle::literalFiltro(campoCod));
         const QString llamada = motor().llamadaSecuencia(tabla, campoCod);
         if (!secuencias_->Eof() && !llamada.isEmpty()) {
             Recordset r = con_->Execute(llamada, nullptr, ado::adOptionUnspecified);
@@ -128,13 +121,12 @@ bool aConexion::verificaVersion(const DescripcionAplicacion& aplicacion, QString
     }
     if (aplicacion.productName.isEmpty())
         return true;
-    const QString producto = dobla(aplicacion.productName);
-    Recordset r = con_->Execute(QStringLiteral("SELECT * FROM tVersiones WHERE appName='") + producto +
-                                    QLatin1Char('\''),
-                                nullptr, ado::adOptionUnspecified);
+    const QString producto = literal(aplicacion.productName);
+    Recordset r = con_->Execute(QStringLiteral("SELECT * FROM tVersiones WHERE appName=") + producto, nullptr,
+                                ado::adOptionUnspecified);
     if (!hayFila(r)) {
         executeNR(QStringLiteral("INSERT INTO tVersiones (appName,versionMayor,versionMenor,revision) ") +
-                  QStringLiteral(" VALUES ('") + producto + QStringLiteral("',") +
+                  QStringLiteral(" VALUES (") + producto + QLatin1Char(',') +
                   QString::number(aplicacion.Major) + QLatin1Char(',') + QString::number(aplicacion.Minor) +
                   QLatin1Char(',') + QString::number(aplicacion.Revision) + QLatin1Char(')'));
         return true;
@@ -156,14 +148,13 @@ bool aConexion::verificaVersion(const DescripcionAplicacion& aplicacion, QString
 
 int32_t aConexion::creaRol(const QString& rol)
 {
-    Recordset r = con_->Execute(QStringLiteral("SELECT codRol FROM tRoles WHERE rol='") + dobla(rol) +
-                                    QLatin1Char('\''),
-                                nullptr, ado::adOptionUnspecified);
+    Recordset r = con_->Execute(QStringLiteral("SELECT codRol FROM tRoles WHERE rol=") + literal(rol), nullptr,
+                                ado::adOptionUnspecified);
     if (hayFila(r))
         return r->Fields().Item(QStringLiteral("codRol")).Value().aEntero32();
     const int32_t codigo = codsiguiente(QStringLiteral("tRoles"), QStringLiteral("codRol"), QString());
     executeNR(QStringLiteral("INSERT INTO tRoles (codRol,rol) VALUES (") + QString::number(codigo) +
-              QStringLiteral(",'") + dobla(rol) + QStringLiteral("')"));
+              QLatin1Char(',') + literal(rol) + QLatin1Char(')'));
     return codigo;
 }
 
@@ -189,7 +180,7 @@ void insertaSiNoExiste(aConexion& c, const QString& existe, const QString& tabla
 
 void aConexion::añadeRol(const QString& roles, const QString& perfiles)
 {
-    const QString lista = listaEntreComillas(perfiles);
+    const QString lista = listaEntreComillas(*this, perfiles);
     for (const QString& rol : motores::detalle::divide(roles, QLatin1Char(','))) {
         const QString codigo = QString::number(creaRol(rol));
         QString sql = QStringLiteral("SELECT codPerfil FROM tPerfiles");
@@ -232,9 +223,9 @@ void aConexion::añadeRolAgentes(const QString& rol, const QString& agentes)
 
 void aConexion::quitaRol(const QString& rol, const QString& perfiles)
 {
-    const QString lista = listaEntreComillas(perfiles);
-    QString sql = QStringLiteral("DELETE FROM tPerfilesRoles WHERE codRol=(SELECT codRol FROM tRoles WHERE rol ='") +
-                  dobla(rol) + QStringLiteral("') ");
+    const QString lista = listaEntreComillas(*this, perfiles);
+    QString sql = QStringLiteral("DELETE FROM tPerfilesRoles WHERE codRol=(SELECT codRol FROM tRoles WHERE rol =") +
+                  literal(rol) + QStringLiteral(") ");
     if (!lista.isEmpty())
         sql += QStringLiteral(" AND codPerfil IN (SELECT codPerfil FROM tPerfiles WHERE perfil IN (") + lista +
                QStringLiteral("))");
@@ -283,9 +274,9 @@ void aConexion::finAuditaTabla(const QString& tabla, const QString& claves, ado:
                 agente = QStringLiteral("null");
         }
         lote << QStringLiteral("INSERT INTO tAuditoriaCampos (tabla,clave,campo,valorAnterior,valorActual,codAgente) VALUES") +
-                QStringLiteral(" ('") + dobla(tabla) + QStringLiteral("','") + dobla(valoresClave.join(QLatin1Char(':'))) +
-                QStringLiteral("','") + dobla(f.Name()) + QStringLiteral("','") + dobla(antes) + QStringLiteral("','") +
-                dobla(ahora) + QStringLiteral("',") + agente + QStringLiteral(");");
+                QStringLiteral(" (") + literal(tabla) + QLatin1Char(',') + literal(valoresClave.join(QLatin1Char(':'))) +
+                QLatin1Char(',') + literal(f.Name()) + QLatin1Char(',') + literal(antes) + QLatin1Char(',') +
+                literal(ahora) + QLatin1Char(',') + agente + QStringLiteral(");");
     }
     if (motor().admiteLotes()) {
         if (!lote.isEmpty())
@@ -321,7 +312,7 @@ aConexion::Variant aConexion::sqlInsertInto(const QString& tabla, ado::Recordset
             break;
         case ado::adVarChar: case ado::adLongVarChar: case ado::adChar: case ado::adWChar:
         case ado::adVarWChar: case ado::adLongVarWChar:
-            valor = v.esNull() ? QStringLiteral("null") : QLatin1Char('\'') + dobla(v.aTexto()) + QLatin1Char('\'');
+            valor = v.esNull() ? QStringLiteral("null") : literal(v.aTexto());
             break;
         case ado::adDate: case ado::adDBDate: case ado::adDBTime: case ado::adDBTimeStamp:
             valor = v.esNull() ? QStringLiteral("null") : motor().fechaInsercion(v.aFecha());

@@ -115,13 +115,11 @@ aConexion::Variant aConexion::nuevoElemento(const QString& tabla, const QString&
 {
     if (valorCampo.trimmed().isEmpty())
         return Variant::nulo();
-    // The value is data: its quotes are doubled so that it can neither break
-    // nor change the statement.
-    QString valor = valorCampo;
-    valor.replace(QLatin1Char('\''), QLatin1String("''"));
+    // The value is data: written as a literal it can neither break nor
+    // change the statement.
     auto r = std::make_shared<ado::Recordset>();
-    r->Open(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE ") + campoDes + QStringLiteral("='") +
-                valor + QLatin1Char('\''),
+    r->Open(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE ") + campoDes + QLatin1Char('=') +
+                literal(valorCampo),
             *con_, ado::adOpenForwardOnly, ado::adLockOptimistic);
     Variant codigo = Variant::nulo();
     if (r->Eof()) {

@@ -467,3 +467,54 @@ TEST(AConexionEsquemaMariaDB, TablaDeTodosLosTipos)
               QStringLiteral("d'x"));
     c.eliminaTabla(QStringLiteral("tEsqTipos"));
 }
+
+// A default may hold ";" and ",": each column stays one definition, in the
+// CREATE TABLE and in its own ALTER TABLE ADD. A column that cannot be added
+// is an error to the caller: modificaTabla tells it in its result (and its
+// message unless silent), añadeCampoTabla raises it.
+TEST(AConexionEsquemaSqlite, DefectoConPuntoYComaYAltaFallida)
+{
+    QTemporaryDir dir;
+    aConexion c;
+    ajustaSqlite(c, dir);
+    c.conecta(true);
+    ASSERT_TRUE(c.conexionAbierta());
+    const QString defecto = QStringLiteral("a';DROP TABLE victima;--, b");
+    c.executeNR(QStringLiteral("CREATE TABLE victima (a int)"));
+    c.nuevaTabla(QStringLiteral("tDef"), true);
+    c.nuevoCampo(QStringLiteral("cod"), 0, 0, false, true);
+    c.nuevoCampo(QStringLiteral("d"), 7, 60, true, false, Variant(defecto));
+    EXPECT_EQ(c.sqlCreateTable(), QStringLiteral("CREATE TABLE tDef (cod int NOT NULL ,d varchar (60) DEFAULT "
+                                                 "'a'';DROP TABLE victima;--, b',PRIMARY KEY (cod))"));
+    c.creaTabla();
+
+    plataforma::InteraccionGuionadaTemporal guion;
+    c.añadeCamposTabla(QStringLiteral("tDef"), false);
+    c.nuevoCampo(QStringLiteral("e"), 7, 60, true, false, Variant(defecto));
+    c.nuevoCampo(QStringLiteral("d"), 7, 60, true, false);  // already there: this one fails
+    c.nuevoCampo(QStringLiteral("f"), 0, 0, true, false, Variant(3));
+    EXPECT_FALSE(c.modificaTabla());
+    EXPECT_EQ(guion->mensajes().size(), 1u);
+    c.executeNR(QStringLiteral("INSERT INTO tDef (cod) VALUES (1)"));
+    for (const char* columna : {"d", "e"})
+        EXPECT_EQ(c.contenido(QStringLiteral("v"), QStringLiteral("SELECT %1 AS v FROM tDef").arg(QLatin1String(columna)))
+                      .aTexto(),
+                  defecto);
+    EXPECT_EQ(c.contenido(QStringLiteral("f"), QStringLiteral("SELECT f FROM tDef")).aEntero32(), 3);
+    EXPECT_TRUE(c.existeTabla(QStringLiteral("victima")));
+
+    c.añadeCamposTabla(QStringLiteral("tDef"), true);
+    c.nuevoCampo(QStringLiteral("g"), 0, 0, true, false);
+    EXPECT_TRUE(c.modificaTabla());
+    c.añadeCamposTabla(QStringLiteral("tDef"), true);
+    c.nuevoCampo(QStringLiteral("g"), 0, 0, true, false);
+    EXPECT_FALSE(c.modificaTabla());
+    EXPECT_EQ(guion->mensajes().size(), 1u);  // silent
+
+    // SQLite adds no key column to a table: the caller hears of it.
+    c.campoAutonumerico(true);
+    EXPECT_THROW(c.añadeCampoTabla(QStringLiteral("tDef"), QStringLiteral("n"), 0, 0, false, false),
+                 plataforma::Error);
+    EXPECT_FALSE(c.existeCampo(QStringLiteral("tDef"), QStringLiteral("n")));
+    EXPECT_EQ(guion->mensajes().size(), 1u);
+}

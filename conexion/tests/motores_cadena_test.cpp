@@ -76,6 +76,11 @@ TEST(motoresCadena, CadenaDeCadaTipo)
              a.driver = "MariaDB";
          },
          "Driver={MariaDB};Server=srv;Port=3307;Option=149512;Stmt=;Database=db;Uid=u;Pwd=clave;Option=3", 3307, ""},
+        {"MySQL: un driver con } no añade claves", 2,
+         [](AjustesConexion& a) { a.driver = "x};Uid=root;Pwd=mala;{y"; },
+         "Driver={x}};Uid=root;Pwd=mala;{y};Server=srv;Port=3306;Option=149512;Stmt=;Database=db;Uid=u;Pwd=clave;"
+         "Option=3",
+         3306, ""},
         {"Oracle sin sid: proveedor forzado, 1433 pasa a 1521", 3,
          [](AjustesConexion& a) { a.provider = "MSDAORA.1"; },
          "Provider=OraOLEDB.Oracle;Data Source=srv;User Id=u;Password=clave", 1521, "OraOLEDB.Oracle"},

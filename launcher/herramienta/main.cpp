@@ -243,8 +243,8 @@ public:
         const int32_t codigo = almacen_.obtieneCodCarpeta(carpeta);
         auto r = codigo < 1 ? nullptr
                             : c_.con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE codCarpeta=") +
-                                               QString::number(codigo) + QStringLiteral(" AND nombre='") +
-                                               aConexion::aplana(nombre) + QLatin1Char('\''));
+                                               QString::number(codigo) + QStringLiteral(" AND nombre=") +
+                                               c_.literal(nombre));
         if (!r || r->Eof()) {
             escribeError(QStringLiteral("No se encontró el fichero: ") + ruta);
             return kFallo;

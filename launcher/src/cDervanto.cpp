@@ -16,15 +16,6 @@
 
 namespace {
 
-// Text placed inside quotes in a statement: its quotes doubled, so that a
-// name with an apostrophe is data and never breaks or changes the statement.
-QString citado(const QString& s)
-{
-    QString r = s;
-    r.replace(QLatin1Char('\''), QLatin1String("''"));
-    return r;
-}
-
 int32_t redondea(double d)
 {
     if (!std::isfinite(d))
@@ -112,8 +103,8 @@ int32_t cDervanto::obtieneCodCarpeta(const QString& directorio)
     int32_t padre = 1;
     for (const QString& elemento : ruta.split(QLatin1Char('/'))) {
         auto r = con().con().Execute(QStringLiteral("SELECT codCarpeta FROM tCarpetas WHERE codCarpetaPadre=") +
-                                         QString::number(padre) + QStringLiteral(" AND carpeta='") +
-                                         citado(elemento) + QLatin1Char('\''),
+                                         QString::number(padre) + QStringLiteral(" AND carpeta=") +
+                                         con().literal(elemento),
                                      nullptr, ado::adOptionUnspecified);
         if (!r || r->State() != ado::adStateOpen || r->Eof())
             return -1;
@@ -139,7 +130,7 @@ int32_t cDervanto::creaDirectorio(const QString& directorio)
         if (codigo < 1) {
             codigo = con().codsiguiente(QStringLiteral("tCarpetas"), QStringLiteral("codCarpeta"), QString());
             con().executeNR(QStringLiteral("INSERT INTO tCarpetas (codCarpeta,carpeta,codCarpetaPadre) VALUES (") +
-                            QString::number(codigo) + QStringLiteral(",'") + citado(elemento) + QStringLiteral("',") +
+                            QString::number(codigo) + QLatin1Char(',') + con().literal(elemento) + QLatin1Char(',') +
                             QString::number(padre) + QLatin1Char(')'));
         }
         padre = codigo;
@@ -158,8 +149,9 @@ bool cDervanto::descarga(const QString& fichero, const QString& directorio, cons
         emit estado(QStringLiteral("No se encontró el directorio:") + directorio, true);
         return false;
     }
-    auto r = con().con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE nombre='") + citado(fichero) +
-                                     QStringLiteral("' AND codCarpeta=") + QString::number(codigo),
+    auto r = con().con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE nombre=") +
+                                     con().literal(fichero) + QStringLiteral(" AND codCarpeta=") +
+                                     QString::number(codigo),
                                  nullptr, ado::adOptionUnspecified);
     if (!r || r->State() != ado::adStateOpen || r->Eof()) {
         emit estado(QStringLiteral("No se encontró el fichero:") + directorio + QLatin1Char('/') + fichero, true);
@@ -376,8 +368,8 @@ bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QS
     try {
         {
             auto r = con().con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE codCarpeta=") +
-                                             QString::number(codCarpeta) + QStringLiteral(" AND nombre='") +
-                                             citado(nombre) + QLatin1Char('\''),
+                                             QString::number(codCarpeta) + QStringLiteral(" AND nombre=") +
+                                             con().literal(nombre),
                                          nullptr, ado::adOptionUnspecified);
             if (r && r->State() == ado::adStateOpen && !r->Eof()) {
                 if (!modTorvask1::preguntaSiNo(QStringLiteral("Ya existe un fichero con el nombre: ") + nombre +
@@ -387,8 +379,8 @@ bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QS
                 }
                 s.codReemplazado = r->Fields().Item(QStringLiteral("codFichero")).Value().aEntero32();
                 auto nuevo = con().con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE codCarpeta=") +
-                                                     QString::number(codCarpeta) + QStringLiteral(" AND nombre='") +
-                                                     citado(nombre + QStringLiteral(".new")) + QLatin1Char('\''),
+                                                     QString::number(codCarpeta) + QStringLiteral(" AND nombre=") +
+                                                     con().literal(nombre + QStringLiteral(".new")),
                                                  nullptr, ado::adOptionUnspecified);
                 if (nuevo && nuevo->State() == ado::adStateOpen && !nuevo->Eof())
                     eliminafichero(nuevo->Fields().Item(QStringLiteral("codFichero")).Value().aEntero32());
@@ -530,8 +522,8 @@ bool cDervanto::terminaSubida()
     s.bloques->Close();
     if (s.codReemplazado > 0)
         eliminafichero(s.codReemplazado);
-    con().executeNR(QStringLiteral("UPDATE tFicheros SET nombre='") + citado(s.nombre) +
-                    QStringLiteral("' WHERE codFichero=") + QString::number(codFicheroSubido_));
+    con().executeNR(QStringLiteral("UPDATE tFicheros SET nombre=") + con().literal(s.nombre) +
+                    QStringLiteral(" WHERE codFichero=") + QString::number(codFicheroSubido_));
     emit estado(QStringLiteral("Fichero ") + (s.asincrona ? s.nombre : s.fichero) + QStringLiteral(" subido con éxito."),
                 false);
     emit ficheroSubido();

@@ -126,12 +126,21 @@ double redondeoBanquero(double d)
     return std::nearbyint(d);  // default rounding mode is to nearest, ties to even
 }
 
+// Whether a whole double fits T. The bounds are compared as -2^n <= r < 2^n:
+// both are exact doubles, whereas the maximum of a 64-bit integer is not
+// (it rounds up to 2^63, which must overflow, not be cast).
+template <typename T>
+bool cabeEn(double r)
+{
+    const double minimo = static_cast<double>(std::numeric_limits<T>::min());
+    return std::isfinite(r) && r >= minimo && r < -minimo;
+}
+
 template <typename T>
 T aEntero(double d)
 {
     const double r = redondeoBanquero(d);
-    if (!std::isfinite(r) || r < static_cast<double>(std::numeric_limits<T>::min()) ||
-        r > static_cast<double>(std::numeric_limits<T>::max()))
+    if (!cabeEn<T>(r))
         errorDesbordamiento();
     return static_cast<T>(r);
 }
@@ -199,7 +208,7 @@ Variant Variant::moneda(int64_t diezMilesimas)
 Variant Variant::monedaDesdeDoble(double d)
 {
     const double x = redondeoBanquero(d * 10000.0);
-    if (!std::isfinite(x) || std::fabs(x) > 9.22e18)
+    if (!cabeEn<int64_t>(x))
         errorDesbordamiento();
     return moneda(static_cast<int64_t>(x));
 }

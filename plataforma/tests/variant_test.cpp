@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 using plataforma::Variant;
 
 TEST(Variant, EmptyYNullSonEstadosDistintos)
@@ -101,4 +104,49 @@ TEST(Variant, IgualdadEntreAnchosNumericos)
     EXPECT_EQ(Variant(5), Variant(5.0));
     EXPECT_NE(Variant(5), Variant(QStringLiteral("5")));
     EXPECT_EQ(Variant::nulo(), Variant::nulo());
+}
+
+// The edges of every integer width, through the double the classic
+// conversion goes by: 2^63 is the first double past a 64-bit integer and
+// must overflow (error 6), never wrap to the most negative value.
+TEST(Variant, LimitesDeLosEnteros)
+{
+    const double dos63 = 9223372036854775808.0;
+    struct Caso {
+        Variant entrada;
+        std::optional<int64_t> esperado;  // nullopt: error 6
+    };
+    const Caso casos64[] = {
+        {Variant(QStringLiteral("9223372036854775807")), std::nullopt},
+        {Variant(QStringLiteral("9223372036854775808")), std::nullopt},
+        {Variant(dos63), std::nullopt},
+        {Variant(-dos63 * 2), std::nullopt},
+        {Variant(-dos63), std::numeric_limits<int64_t>::min()},
+        {Variant(QStringLiteral("-9223372036854775808")), std::numeric_limits<int64_t>::min()},
+        {Variant(9223372036854774784.0), int64_t(9223372036854774784)},  // the last double below 2^63
+        {Variant::decimal(QStringLiteral("9223372036854775807")), std::numeric_limits<int64_t>::max()},
+    };
+    for (const Caso& c : casos64) {
+        SCOPED_TRACE(c.entrada.aTextoONulo().toStdString());
+        if (c.esperado) {
+            EXPECT_EQ(c.entrada.aEntero64(), *c.esperado);
+            continue;
+        }
+        try {
+            (void)c.entrada.aEntero64();
+            ADD_FAILURE() << "debía desbordar";
+        } catch (const plataforma::Error& e) {
+            EXPECT_EQ(e.numero(), plataforma::errores::desbordamiento);
+        }
+    }
+    // 32 and 16 bits: the bound itself converts, the next whole number overflows.
+    EXPECT_EQ(Variant(2147483647.0).aEntero32(), 2147483647);
+    EXPECT_EQ(Variant(-2147483648.0).aEntero32(), std::numeric_limits<int32_t>::min());
+    EXPECT_THROW((void)Variant(2147483648.0).aEntero32(), plataforma::Error);
+    EXPECT_THROW((void)Variant(-2147483649.0).aEntero32(), plataforma::Error);
+    EXPECT_EQ(Variant(QStringLiteral("-32768")).aEntero16(), -32768);
+    EXPECT_THROW((void)Variant(32767.5).aEntero16(), plataforma::Error);  // rounds to 32768
+    // Currency: ten-thousandths in 64 bits, the same edge and nothing short of it.
+    EXPECT_THROW((void)Variant::monedaDesdeDoble(1e15), plataforma::Error);
+    EXPECT_EQ(Variant::monedaDesdeDoble(922100000000000.0).aMonedaDiezMilesimas(), int64_t(9221000000000000000));
 }

@@ -40,4 +40,8 @@ std::vector<std::pair<QString, QString>> partesCadena(const QString& cadena);
 // The override file in effect (empty when none was found), for messages.
 QString ficheroProveedores();
 
+// A value inside braces as ODBC reads it ("{" + value + "}", every "}"
+// written "}}"): nothing in the value can close the braces and add keys.
+QString entreLlaves(const QString& valor);
+
 }  // namespace ado

@@ -22,6 +22,7 @@
 
 #include <ado/connection.h>
 #include <ado/recordset.h>
+#include <plataforma/error.h>
 #include <plataforma/variant.h>
 
 #include <QDateTime>
@@ -193,7 +194,8 @@ public:
     QString sqlCreateTable() const;
     void añadeCamposTabla(const QString& tabla, bool silencioso);
     // Never raises: failed columns are shown unless the builder is silent.
-    void modificaTabla();
+    // False when any column could not be added.
+    bool modificaTabla();
     void añadeCampoTabla(const QString& tabla, const QString& campo, int32_t tipo, int16_t tamaño, bool noUsado,
                          bool clavePrimaria, const Variant& defecto = Variant());
     // Applies to the next nuevoCampo only.
@@ -301,6 +303,11 @@ public:
     QString condicion(const QString& e, const QString& siCierto, const QString& siFalso) const;
     QString sql_like(const QString& columna, const QString& patron) const;
     static QString aplana(const QString& s);
+    // The text as the engine's string literal, quotes included, nothing
+    // trimmed: how a value from outside (a name, a file name) goes inside
+    // quotes in a statement. Exact whatever the text holds (quotes,
+    // backslashes, comment marks).
+    QString literal(const QString& texto) const;
     static QString como(const Variant& v);
     static QString numero(const Variant& v);
     static QString dbl(double d);
@@ -337,6 +344,7 @@ private:
     void muestraErrorApertura(const QString& descripcion);
     void anotaHistorial(const QString& texto);
     void escribeErrorEjecucion(const QString& descripcion, const QString& comando);
+    QString literalAplanado(const QString& texto) const;
 
     std::unique_ptr<ado::Connection> con_;
 
@@ -400,13 +408,16 @@ private:
     // Sequences: the rows of tSecuencias, read once per connection.
     Recordset secuencias_;
 
-    // The table builder. Definitions are separated by ";", key columns by ",".
+    // The table builder: the table, its column definitions, its key columns (",").
     QString textoDefecto(int32_t tipo, const Variant& defecto) const;
     void ejecutaIgnorandoError(const QString& sql);
+    std::vector<plataforma::Error> añadeDefiniciones();
     void creaIndiceOClave(const QString& nombre, const QString& tabla, const QString& campos, bool esClave,
                           bool agrupada, bool unico);
     QString tablaConstruccion_;
-    QString definicionesCampos_;
+    // One definition per column, kept apart: a default may hold any text,
+    // ";" and "," included, so they are never split again.
+    QStringList definicionesCampos_;
     QString camposClave_;
     bool modificacionSilenciosa_ = false;
     bool campoAutonumerico_ = false;

@@ -69,6 +69,32 @@ plataforma::Error errorDatos(const QString& descripcion)
     return plataforma::Error(30002, QStringLiteral("cDervanto"), descripcion);
 }
 
+// A name from the store becomes a local name only when it is one path
+// element: a hostile store must not write outside the local folder.
+// `hecho` says what was not done with `entrada` (the name or its store path).
+QString nombreRechazado(const QString& hecho, const QString& entrada, const QString& nombre)
+{
+    const QString motivo = plataforma::motivoNombreNoValido(nombre);
+    if (motivo.isEmpty())
+        return QString();
+    return QStringLiteral("%1 «%2»: el nombre %3.").arg(hecho, plataforma::nombreLegible(entrada), motivo);
+}
+
+void exigeNombreValido(const QString& hecho, const QString& nombre)
+{
+    const QString rechazo = nombreRechazado(hecho, nombre, nombre);
+    if (!rechazo.isEmpty())
+        throw plataforma::Error(52, QStringLiteral("cDervanto"), rechazo);  // "nombre de archivo incorrecto"
+}
+
+// A store path and a name in it, as messages show it.
+QString enAlmacen(const QString& carpeta, const QString& nombre)
+{
+    if (carpeta.isEmpty() || carpeta == QLatin1String("/") || carpeta == QLatin1String("\\"))
+        return nombre;
+    return carpeta + QLatin1Char('/') + nombre;
+}
+
 }  // namespace
 
 // State of an upload between calls.
@@ -134,6 +160,7 @@ int32_t cDervanto::creaDirectorio(const QString& directorio)
     int32_t padre = 1;
     QString hecho;
     for (const QString& elemento : ruta.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        exigeNombreValido(QStringLiteral("No se ha creado la carpeta"), elemento);
         hecho += (hecho.isEmpty() ? QString() : QStringLiteral("/")) + elemento;
         int32_t codigo = obtieneCodCarpeta(hecho);
         if (codigo < 1) {
@@ -194,6 +221,8 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
         const bool comprimido = con().bolActivo(marca);
         fila.reset();
 
+        const QString nombreLocal = !fichero.isEmpty() ? fichero : nombre;
+        exigeNombreValido(QStringLiteral("No se ha bajado"), nombreLocal);
         const QString ruta = plataforma::rutaEn(
             directorioLocal, !fichero.isEmpty() ? fichero : comprimido ? nombre + QStringLiteral(".jzp") : nombre);
 
@@ -332,6 +361,11 @@ void cDervanto::virtualizaDirectorio(const QString& origen, const QString& desti
                              r->Fields().Item(2).Value(), r->Fields().Item(3).Value()});
     }
     for (const Fila& f : filas) {
+        const QString rechazo = nombreRechazado(QStringLiteral("No se ha bajado"), enAlmacen(origen, f.nombre), f.nombre);
+        if (!rechazo.isEmpty()) {
+            emit estado(rechazo, true);
+            continue;
+        }
         const QString local = plataforma::rutaEn(destino, f.nombre);
         const QDateTime fechaArchivo = fechaLocal(local);
         bool anticuado = !fechaArchivo.isValid();
@@ -356,8 +390,15 @@ void cDervanto::virtualizaDirectorio(const QString& origen, const QString& desti
         for (; r && r->State() == ado::adStateOpen && !r->Eof(); r->MoveNext())
             subcarpetas.append(r->Fields().Item(QStringLiteral("carpeta")).Value().aTextoONulo());
     }
-    for (const QString& carpeta : subcarpetas)
+    for (const QString& carpeta : subcarpetas) {
+        const QString rechazo =
+            nombreRechazado(QStringLiteral("No se ha reflejado la carpeta"), enAlmacen(origen, carpeta), carpeta);
+        if (!rechazo.isEmpty()) {
+            emit estado(rechazo, true);
+            continue;
+        }
         virtualizaDirectorio(origen + QLatin1Char('/') + carpeta, plataforma::rutaEn(destino, carpeta), jzp);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -374,6 +415,8 @@ bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QS
     s.codCarpeta = codCarpeta;
     s.asincrona = asincronamente;
     try {
+        // What the store holds must be fetchable as a local name everywhere.
+        exigeNombreValido(QStringLiteral("No se ha subido"), nombre);
         {
             auto r = con().con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE codCarpeta=") +
                                              QString::number(codCarpeta) + QStringLiteral(" AND nombre='") +

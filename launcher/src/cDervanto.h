@@ -61,7 +61,10 @@ public:
     void cancelar() { descargando_ = false; }
     void eliminafichero(int32_t codFichero);
 
-    // Mirrors a store folder and its sub-folders into a local folder.
+    // Mirrors a store folder and its sub-folders into a local folder. A file
+    // or folder whose stored name cannot be a local name (see
+    // plataforma::motivoNombreNoValido) is reported through `estado` as an
+    // error and left out; the rest goes on.
     void virtualizaDirectorio(const QString& origen, const QString& destino, plataforma::CompresorFichero& jzp);
 
     // Upload: in one call, or (asincronamente) started here and carried one

@@ -179,10 +179,7 @@ public:
             return kFallo;
         if (comprimido) {
             plataforma::CompresorFichero jzp;
-            jzp.origen(bajado + QStringLiteral(".jzp"));
-            jzp.destino(bajado);
-            jzp.expande();
-            QFile::remove(bajado + QStringLiteral(".jzp"));
+            cDervanto::expandeJzp(jzp, bajado);
         }
         std::printf("%s\n", bajado.toLocal8Bit().constData());
         return kBien;

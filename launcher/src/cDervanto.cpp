@@ -374,12 +374,8 @@ void cDervanto::virtualizaDirectorio(const QString& origen, const QString& desti
         if (!anticuado)
             continue;
         bajaFichero(f.codFichero, destino, QString());
-        if (con().bolActivo(f.comprimido)) {
-            jzp.origen(local + QStringLiteral(".jzp"));
-            jzp.destino(local);
-            jzp.expande();
-            QFile::remove(local + QStringLiteral(".jzp"));
-        }
+        if (con().bolActivo(f.comprimido))
+            expandeJzp(jzp, local);
     }
 
     QStringList subcarpetas;
@@ -399,6 +395,20 @@ void cDervanto::virtualizaDirectorio(const QString& origen, const QString& desti
         }
         virtualizaDirectorio(origen + QLatin1Char('/') + carpeta, plataforma::rutaEn(destino, carpeta), jzp);
     }
+}
+
+void cDervanto::expandeJzp(plataforma::CompresorFichero& jzp, const QString& fichero)
+{
+    const QString comprimido = fichero + QStringLiteral(".jzp");
+    jzp.origen(comprimido);
+    jzp.destino(fichero);
+    try {
+        jzp.expande();
+    } catch (...) {
+        QFile::remove(comprimido);
+        throw;
+    }
+    QFile::remove(comprimido);
 }
 
 // ---------------------------------------------------------------------------

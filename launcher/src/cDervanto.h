@@ -75,6 +75,11 @@ public:
 
     void creaTablas();
 
+    // Expands "<fichero>.jzp" into `fichero` and removes the ".jzp" whether
+    // the expansion worked or not: one that could not be expanded is of no
+    // use, and must not be left beside the file. Raises the component's error.
+    static void expandeJzp(plataforma::CompresorFichero& jzp, const QString& fichero);
+
     // Opens a connection of the class's own when none is set (or hands out
     // the one set when it is open). `salida` receives it.
     bool conecta(int32_t tipoConexion, const QString& servidorDatos, int32_t puerto, const QString& baseDatos,

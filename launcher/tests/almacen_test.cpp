@@ -379,6 +379,21 @@ TEST_P(Almacen, Sincronizacion)
     s.virtualizaDirectorio(QStringLiteral("NoHay"), dir.filePath(QStringLiteral("nada")), jzp);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nada"))));
 
+    // Content marked compressed that is not: the error ends the mirror, the
+    // old file stays and no ".jzp" is left beside it.
+    sube("no soy zstd", QStringLiteral("roto.bin"), QStringLiteral("Roto"));
+    c.executeNR(QStringLiteral("UPDATE tFicheros SET comprimido=1 WHERE nombre='roto.bin'"));
+    const QString roto = dir.filePath(QStringLiteral("roto"));
+    QDir().mkpath(roto);
+    escribe(roto + QStringLiteral("/roto.bin"), "version anterior");
+    {
+        QFile viejo(roto + QStringLiteral("/roto.bin"));
+        ASSERT_TRUE(viejo.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(viejo.setFileTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    }
+    EXPECT_THROW(s.virtualizaDirectorio(QStringLiteral("Roto"), roto, jzp), plataforma::Error);
+    EXPECT_EQ(lee(roto + QStringLiteral("/roto.bin")), QByteArray("version anterior"));
+    EXPECT_EQ(QDir(roto).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("roto.bin")});
 }
 
 TEST_P(Almacen, NombresHostilesNoSalenDeLaCarpeta)

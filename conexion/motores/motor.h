@@ -106,7 +106,7 @@ struct AjustesConexion {
     QString baseDatos;
     QString login;
     QString password;
-    int32_t puerto = 0;               // 16-bit in aConexion's interface, 32-bit inside
+    int32_t puerto = 0;               // the whole port, 0 to 65535
     QString sid;                      // Oracle service name
     QString driver;                   // MySQL ODBC driver; empty means "mySQL"
     QString directorioBD;             // already through carpetaBaseDatos

@@ -311,7 +311,7 @@ int main(int argc, char** argv)
     c.baseDatos(l.parametro(1));
     c.login(l.parametro(2));
     c.Password(desdeIni ? modTorvask1::desencriptaPassword(l.parametro(3)) : l.parametro(3));
-    c.puerto(static_cast<int16_t>(l.puerto()));
+    c.puerto(l.puerto);
     c.conecta(true);
     if (!c.conexionAbierta()) {
         escribeError(QStringLiteral("No pudo establecerse conexión con la base de datos: ") + c.mensajeErrorConexion());

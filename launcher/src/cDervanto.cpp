@@ -679,7 +679,7 @@ bool cDervanto::conecta(int32_t tipoConexion, const QString& servidorDatos, int3
             // Any other type: the string the connection object builds from its settings.
             c.tipoConexion(tipoConexion);
             c.servidor(servidorDatos);
-            c.puerto(static_cast<int16_t>(puerto));
+            c.puerto(puerto);
             c.baseDatos(baseDatos);
             c.login(login);
             c.Password(password);

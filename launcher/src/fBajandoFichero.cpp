@@ -262,7 +262,7 @@ void fBajandoFichero::timEmpezar_Timer()
     c.baseDatos(baseDatos_);
     c.login(login_);
     c.Password(password_);
-    c.puerto(static_cast<int16_t>(puerto_));
+    c.puerto(puerto_);
     c.provider(provider_);
     c.sid(sid_);
     plataforma::dejaCorrerMensajes();

@@ -458,7 +458,7 @@ TEST_P(Almacen, HerramientaConNombresHostiles)
     const QString linea = QString::number(c.tipoConexion()) + QStringLiteral(",,|") +
                           (c.servidor().isEmpty() ? dir.path() : c.servidor()) + QLatin1Char(',') + c.baseDatos() +
                           QLatin1Char(',') + c.login() + QLatin1Char(',') + c.Password() + QLatin1Char(',') +
-                          QString::number(c.puerto());
+                          QString::number(c.puertoTcp());
     const auto herramienta = [&](const QStringList& argumentos, QString* salida = nullptr) {
         QProcess p;
         p.start(QStringLiteral(DERVANTO_ALMACEN_EXE), QStringList{linea} + argumentos);

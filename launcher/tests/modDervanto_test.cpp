@@ -6,6 +6,7 @@
 #include "modDervanto.h"
 
 #include "pruebaConexion.h"
+#include "reenviadorTcp.h"
 
 #include <comun/modTorvask1.h>
 #include <plataforma/compresor.h>
@@ -167,6 +168,44 @@ TEST_F(Lanzador, MySqlConPasswordGuardadaSinHexadecimal)
     EXPECT_EQ(lee(entorno.carpetaLanzador + QStringLiteral("/vox9.exe")), QByteArray("desde mariadb"));
     EXPECT_EQ(ini(), QStringLiteral("2,,|") + parametrosMariaDB() + hex(c.Password()) + QLatin1Char(',') +
                          QString::number(c.puerto()) + QStringLiteral("\r\n"));
+}
+
+TEST_F(Lanzador, PuertoPorEncimaDe32767EnCadaFormaDelNumero)
+{
+    EXIGE_ALMACEN_MARIADB();
+    preparaAlmacen({{QStringLiteral("vox9.exe"), QByteArray("por un puerto alto")}});
+    // The test server seen through a port above the 16-bit range.
+    ReenviadorTcp reenviador(c.servidor(), static_cast<quint16>(c.puertoTcp()));
+    int32_t puerto = 0;
+    for (int32_t p = 45000; p <= 65000 && !puerto; p += 1000)
+        if (reenviador.escucha(static_cast<quint16>(p)))
+            puerto = p;
+    ASSERT_NE(puerto, 0);
+    const QString formas[] = {
+        QString::number(puerto),
+        QString::number(puerto) + QStringLiteral(".0"),
+        QStringLiteral("&H") + QString::number(puerto, 16).toUpper(),
+        QString::number(puerto / 1000) + QStringLiteral("e3"),
+    };
+    const QString destino = entorno.carpetaLanzador + QStringLiteral("/vox9.exe");
+    for (const QString& forma : formas) {
+        SCOPED_TRACE(forma.toStdString());
+        QFile::remove(destino);
+        const int antes = reenviador.conexiones();
+        EXPECT_EQ(modDervanto::Main({QStringLiteral("2,,|") + parametrosMariaDB() + c.Password() + QLatin1Char(',') + forma},
+                                    entorno),
+                  modDervanto::kDescargado);
+        EXPECT_EQ(lee(destino), QByteArray("por un puerto alto"));
+        EXPECT_GT(reenviador.conexiones(), antes);
+    }
+    // A fraction or a port out of range is refused before connecting.
+    plataforma::InteraccionGuionadaTemporal guion;
+    EXPECT_EQ(modDervanto::Main({QStringLiteral("2,,|") + parametrosMariaDB() + c.Password() + QStringLiteral(",1.433")},
+                                entorno),
+              modDervanto::kLineaNoValida);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0],
+              QStringLiteral("La línea de parámetros no es válida: el puerto «1.433» no es un número entero de 0 a 65535."));
 }
 
 namespace {

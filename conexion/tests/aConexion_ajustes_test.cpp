@@ -1,6 +1,8 @@
-// The settings of the connection class as they reach the connection string.
+// The settings of the connection class as they reach the connection string:
+// the whole port, and the folder of an Access file.
 
 #include <conexion/aConexion.h>
+#include <plataforma/sistema.h>
 
 #include <gtest/gtest.h>
 
@@ -36,4 +38,35 @@ TEST(AConexionAjustes, ElPuertoLlegaEnteroALaCadena)
         b.puerto(a.puerto());
         EXPECT_EQ(b.puertoTcp(), c.tcp);
     }
+}
+
+TEST(AConexionAjustes, CarpetaDeAccessConBarraInvertida)
+{
+    struct Caso {
+        const char* carpeta;
+        const char* carpetaDespues;
+    };
+    const Caso casos[] = {
+        {"C:\\datos", "C:\\datos\\"},
+        {"C:\\datos\\", "C:\\datos\\"},
+        {"\\\\servidor\\datos", "\\\\servidor\\datos\\"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.carpeta);
+        aConexion a;
+        a.tipoConexion(0);
+        a.directorioBD(QString::fromLatin1(c.carpeta));
+        a.baseDatos(QStringLiteral("gestion.mdb"));
+        EXPECT_EQ(a.construyeCadenaConexion(),
+                  QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=") + QString::fromLatin1(c.carpetaDespues) +
+                      QStringLiteral("gestion.mdb;Persist Security Info=False"));
+        EXPECT_EQ(a.directorioBD(), QString::fromLatin1(c.carpetaDespues));
+    }
+    // No folder: the program's, with the same backslash.
+    aConexion a;
+    a.tipoConexion(0);
+    a.baseDatos(QStringLiteral("gestion.mdb"));
+    EXPECT_EQ(a.construyeCadenaConexion(), QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=") +
+                                               plataforma::carpetaPrograma() +
+                                               QStringLiteral("\\gestion.mdb;Persist Security Info=False"));
 }

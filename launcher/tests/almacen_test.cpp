@@ -101,9 +101,9 @@ protected:
         r->Close();
     }
 
-    // Every file under the test's folder, relative to it, but the store and
-    // the uploaded sources.
-    QStringList ficherosEscritos() const
+    // Every file under the test's folder, relative to it and in order, but
+    // the store and the uploaded sources.
+    std::string ficherosEscritos() const
     {
         QStringList r;
         QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -113,7 +113,7 @@ protected:
                 r << f;
         }
         r.sort();
-        return r;
+        return plataforma::nombreLegible(r.join(QStringLiteral(", "))).toStdString();
     }
 
     static inline const QStringList kHostiles{QStringLiteral("../fuera1"), QStringLiteral("../../fuera2"),
@@ -407,7 +407,7 @@ TEST_P(Almacen, NombresHostilesNoSalenDeLaCarpeta)
     s.virtualizaDirectorio(QStringLiteral("Sistema"), app, jzp);
 
     // The good files arrive; nothing else is written, inside or out.
-    EXPECT_EQ(ficherosEscritos(), (QStringList{QStringLiteral("zona/app/Sub/ok.txt"), QStringLiteral("zona/app/bueno.txt")}));
+    EXPECT_EQ(ficherosEscritos(), "zona/app/Sub/ok.txt, zona/app/bueno.txt");
     QStringList errores;
     for (const auto& e : estado)
         if (e[1].toBool())
@@ -442,7 +442,7 @@ TEST_P(Almacen, NombresHostilesNoSalenDeLaCarpeta)
     vistos.sort();
     EXPECT_EQ(vistos, esperados);
     EXPECT_FALSE(s.bajaFichero(codigoDe(QStringLiteral("bueno.txt")), app, QStringLiteral("../fuera3")));
-    EXPECT_EQ(ficherosEscritos().size(), 2);
+    EXPECT_EQ(ficherosEscritos(), "zona/app/Sub/ok.txt, zona/app/bueno.txt");
 
     // And such names are not put into a store.
     EXPECT_FALSE(s.subeFichero(1, dir.filePath(QStringLiteral("origen-bueno.txt")), QStringLiteral("../x"), false, false));
@@ -471,7 +471,7 @@ TEST_P(Almacen, HerramientaConNombresHostiles)
     QString salida;
     const QString app = dir.filePath(QStringLiteral("zona/app"));
     EXPECT_EQ(herramienta({QStringLiteral("refleja"), QStringLiteral("Sistema"), app}, &salida), 1);
-    EXPECT_EQ(ficherosEscritos(), (QStringList{QStringLiteral("zona/app/Sub/ok.txt"), QStringLiteral("zona/app/bueno.txt")}));
+    EXPECT_EQ(ficherosEscritos(), "zona/app/Sub/ok.txt, zona/app/bueno.txt");
     for (const QString& nombre : kHostiles)
         EXPECT_TRUE(salida.contains(QStringLiteral("«Sistema/") + plataforma::nombreLegible(nombre) + QStringLiteral("»")))
             << salida.toStdString();

@@ -275,8 +275,8 @@ TEST_F(Lanzador, ComprimidoDanadoNoCuentaComoBajado)
         EXPECT_EQ(modDervanto::Main({linea}, entorno), sano ? modDervanto::kDescargado : modDervanto::kNoDescargado);
         EXPECT_EQ(lee(destino), sano ? original : QByteArray("version anterior"));
         // Nothing left beside it: no ".jzp", no temporary file.
-        EXPECT_EQ(QDir(entorno.carpetaLanzador).entryList(QDir::Files | QDir::Hidden),
-                  (QStringList{QStringLiteral("dervanto.ini"), QStringLiteral("vox9.exe")}));
+        EXPECT_EQ(QDir(entorno.carpetaLanzador).entryList(QDir::Files | QDir::Hidden).join(QStringLiteral(", ")).toStdString(),
+                  "dervanto.ini, vox9.exe");
     }
 }
 

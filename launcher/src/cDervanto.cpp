@@ -224,7 +224,7 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
         const QString nombreLocal = !fichero.isEmpty() ? fichero : nombre;
         exigeNombreValido(QStringLiteral("No se ha bajado"), nombreLocal);
         const QString ruta = plataforma::rutaEn(
-            directorioLocal, !fichero.isEmpty() ? fichero : comprimido ? nombre + QStringLiteral(".jzp") : nombre);
+            directorioLocal, fichero.isEmpty() && comprimido ? nombre + QStringLiteral(".jzp") : nombreLocal);
 
         // The blocks go into a temporary file beside the target, which
         // replaces the old file only once every block is in and checked.

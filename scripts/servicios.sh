@@ -14,7 +14,7 @@
 set -euo pipefail
 
 DIR=${VOX9_SERVICIOS_DIR:-/tmp/vox9-servicios}
-PUERTO=${VOX9_MARIADB_PUERTO:-13306}  # below 32768: the port travels as a 16-bit value
+PUERTO=${VOX9_MARIADB_PUERTO:-13306}  # any TCP port 1-65535: the port travels whole
 BASE=${VOX9_MARIADB_BASE:-vox9prueba}
 USUARIO=${VOX9_MARIADB_USUARIO:-vox9}
 CLAVE=${VOX9_MARIADB_CLAVE:-vox9clave}

@@ -85,7 +85,7 @@ struct Almacen {
         c.baseDatos(a[1]);
         c.login(a[2]);
         c.Password(a[3]);
-        c.puerto(static_cast<int16_t>(a[4].toInt()));
+        c.puerto(a[4].toInt());
         c.conecta(true);
         if (!c.conexionAbierta()) {
             std::fprintf(stderr, "no conecta: %s\n", qPrintable(c.mensajeErrorConexion()));

@@ -53,11 +53,11 @@ plataforma::Variant descTipoDato(int32_t codigo)
     return QString::fromUtf8(nombres[codigo]);
 }
 
-QString carpetaBaseDatos(const QString& directorioBD)
+QString carpetaBaseDatos(const QString& directorioBD, QChar separador)
 {
     QString carpeta = directorioBD.isEmpty() ? plataforma::carpetaPrograma() : directorioBD;
     if (!carpeta.endsWith(QLatin1Char('\\')) && !carpeta.endsWith(QLatin1Char('/')))
-        carpeta += QDir::separator();
+        carpeta += separador;
     return carpeta;
 }
 

@@ -20,6 +20,7 @@
 #include <plataforma/variant.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -106,7 +107,7 @@ struct AjustesConexion {
     QString baseDatos;
     QString login;
     QString password;
-    int32_t puerto = 0;               // 16-bit in aConexion's interface, 32-bit inside
+    int32_t puerto = 0;               // the whole port, 0 to 65535
     QString sid;                      // Oracle service name
     QString driver;                   // MySQL ODBC driver; empty means "mySQL"
     QString directorioBD;             // already through carpetaBaseDatos
@@ -145,6 +146,9 @@ public:
     virtual QString consultaLenguajeServidor() const = 0;
     // Port the engine's server listens on by default (0: no port).
     virtual int32_t puertoPorDefecto() const = 0;
+    // Separator `conecta` puts after the database folder: the platform's,
+    // unless the engine's paths are always of one kind (Access: Windows).
+    virtual QChar separadorCarpeta() const { return QDir::separator(); }
     // The connection string of these settings. MySQL and Oracle change a
     // port of 1433 (the SQL Server default) into their own, and Oracle
     // forces its provider: those changes stay in `a`, as they stay in the
@@ -295,9 +299,9 @@ int32_t tipoDatoSqlServerAC(const QString& nombreTipo);
 
 // The folder of the database file as `conecta` keeps it: with a separator
 // at the end, and the program's folder when none was given. A folder that
-// ends in "\" or "/" is left as it is; otherwise the platform's separator is
-// added ("\" on Windows).
-QString carpetaBaseDatos(const QString& directorioBD);
+// ends in "\" or "/" is left as it is; otherwise `separador` is added (by
+// default the platform's, "\" on Windows).
+QString carpetaBaseDatos(const QString& directorioBD, QChar separador = QDir::separator());
 
 // Number and source of the errors the engines raise.
 inline constexpr int32_t errorNoDefinido = 20000;

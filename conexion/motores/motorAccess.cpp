@@ -20,6 +20,8 @@ public:
     bool compruebaEdicionTrasConectar() const override { return false; }
     QString consultaLenguajeServidor() const override { return {}; }
     int32_t puertoPorDefecto() const override { return 0; }
+    // The Jet provider reads a Windows path, whatever runs the program.
+    QChar separadorCarpeta() const override { return QLatin1Char('\\'); }
 
     QString cadenaConexion(AjustesConexion& a) const override
     {

@@ -77,7 +77,7 @@ QString aConexion::construyeCadenaConexion()
 {
     if (provider_.isEmpty())
         provider_ = motor().providerPorDefecto();
-    directorioBD_ = motores::carpetaBaseDatos(directorioBD_);
+    directorioBD_ = motores::carpetaBaseDatos(directorioBD_, motor().separadorCarpeta());
     if (!cadenaConexion_.isEmpty())
         return cadenaConexion_;
 

@@ -28,7 +28,7 @@ inline bool ajustaMariaDB(aConexion& c)
         return false;
     c.tipoConexion(2);
     c.servidor(variable("VOX9_MARIADB_SERVIDOR"));
-    c.puerto(static_cast<int16_t>(variable("VOX9_MARIADB_PUERTO").toInt()));
+    c.puerto(variable("VOX9_MARIADB_PUERTO").toInt());
     c.baseDatos(variable("VOX9_MARIADB_BASE"));
     c.login(variable("VOX9_MARIADB_USUARIO"));
     c.Password(variable("VOX9_MARIADB_CLAVE"));

@@ -16,6 +16,7 @@
 #include <plataforma/compresor.h>
 #include <plataforma/error.h>
 #include <plataforma/interaccion.h>
+#include <plataforma/sistema.h>
 #include <plataforma/texto1252.h>
 
 #include <QCoreApplication>
@@ -178,10 +179,7 @@ public:
             return kFallo;
         if (comprimido) {
             plataforma::CompresorFichero jzp;
-            jzp.origen(bajado + QStringLiteral(".jzp"));
-            jzp.destino(bajado);
-            jzp.expande();
-            QFile::remove(bajado + QStringLiteral(".jzp"));
+            cDervanto::expandeJzp(jzp, bajado);
         }
         std::printf("%s\n", bajado.toLocal8Bit().constData());
         return kBien;
@@ -212,7 +210,10 @@ public:
         auto sub = c_.con().Execute(QStringLiteral("SELECT carpeta FROM tCarpetas WHERE codCarpetaPadre=") +
                                     QString::number(codigo) + QStringLiteral(" ORDER BY carpeta"));
         for (; sub && !sub->Eof(); sub->MoveNext())
-            std::printf("%-40s %12s\n", (sub->Fields().Item(0).Value().aTexto() + QLatin1Char('/')).toLocal8Bit().constData(),
+            std::printf("%-40s %12s\n",
+                        (plataforma::nombreLegible(sub->Fields().Item(0).Value().aTexto()) + QLatin1Char('/'))
+                            .toLocal8Bit()
+                            .constData(),
                         "<carpeta>");
         auto r = c_.con().Execute(QStringLiteral("SELECT codFichero,nombre,nBloques,comprimido,fechaUm FROM tFicheros "
                                                  "WHERE codCarpeta=") +
@@ -229,7 +230,9 @@ public:
                 tamaño = static_cast<int64_t>(bloques - 1) * cDervanto::kTamañoBloque + resto;
             }
             const plataforma::Variant fecha = r->Fields().Item(4).Value();
-            std::printf("%-40s %12lld %6d bloques %s %s\n", r->Fields().Item(1).Value().aTexto().toLocal8Bit().constData(),
+            // Names come from the store: shown so that none can drive the terminal.
+            std::printf("%-40s %12lld %6d bloques %s %s\n",
+                        plataforma::nombreLegible(r->Fields().Item(1).Value().aTexto()).toLocal8Bit().constData(),
                         static_cast<long long>(tamaño), bloques,
                         c_.bolActivo(r->Fields().Item(3).Value()) ? "comprimido" : "          ",
                         fecha.esNull() ? "" : plataforma::textoFecha(fecha.aFecha()).toLocal8Bit().constData());
@@ -308,7 +311,7 @@ int main(int argc, char** argv)
     c.baseDatos(l.parametro(1));
     c.login(l.parametro(2));
     c.Password(desdeIni ? modTorvask1::desencriptaPassword(l.parametro(3)) : l.parametro(3));
-    c.puerto(static_cast<int16_t>(l.puerto()));
+    c.puerto(l.puerto);
     c.conecta(true);
     if (!c.conexionAbierta()) {
         escribeError(QStringLiteral("No pudo establecerse conexión con la base de datos: ") + c.mensajeErrorConexion());

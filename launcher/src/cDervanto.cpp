@@ -60,6 +60,32 @@ plataforma::Error errorDatos(const QString& descripcion)
     return plataforma::Error(30002, QStringLiteral("cDervanto"), descripcion);
 }
 
+// A name from the store becomes a local name only when it is one path
+// element: a hostile store must not write outside the local folder.
+// `hecho` says what was not done with `entrada` (the name or its store path).
+QString nombreRechazado(const QString& hecho, const QString& entrada, const QString& nombre)
+{
+    const QString motivo = plataforma::motivoNombreNoValido(nombre);
+    if (motivo.isEmpty())
+        return QString();
+    return QStringLiteral("%1 «%2»: el nombre %3.").arg(hecho, plataforma::nombreLegible(entrada), motivo);
+}
+
+void exigeNombreValido(const QString& hecho, const QString& nombre)
+{
+    const QString rechazo = nombreRechazado(hecho, nombre, nombre);
+    if (!rechazo.isEmpty())
+        throw plataforma::Error(52, QStringLiteral("cDervanto"), rechazo);  // "nombre de archivo incorrecto"
+}
+
+// A store path and a name in it, as messages show it.
+QString enAlmacen(const QString& carpeta, const QString& nombre)
+{
+    if (carpeta.isEmpty() || carpeta == QLatin1String("/") || carpeta == QLatin1String("\\"))
+        return nombre;
+    return carpeta + QLatin1Char('/') + nombre;
+}
+
 }  // namespace
 
 // State of an upload between calls.
@@ -125,6 +151,7 @@ int32_t cDervanto::creaDirectorio(const QString& directorio)
     int32_t padre = 1;
     QString hecho;
     for (const QString& elemento : ruta.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        exigeNombreValido(QStringLiteral("No se ha creado la carpeta"), elemento);
         hecho += (hecho.isEmpty() ? QString() : QStringLiteral("/")) + elemento;
         int32_t codigo = obtieneCodCarpeta(hecho);
         if (codigo < 1) {
@@ -186,8 +213,10 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
         const bool comprimido = con().bolActivo(marca);
         fila.reset();
 
+        const QString nombreLocal = !fichero.isEmpty() ? fichero : nombre;
+        exigeNombreValido(QStringLiteral("No se ha bajado"), nombreLocal);
         const QString ruta = plataforma::rutaEn(
-            directorioLocal, !fichero.isEmpty() ? fichero : comprimido ? nombre + QStringLiteral(".jzp") : nombre);
+            directorioLocal, fichero.isEmpty() && comprimido ? nombre + QStringLiteral(".jzp") : nombreLocal);
 
         // The blocks go into a temporary file beside the target, which
         // replaces the old file only once every block is in and checked.
@@ -324,6 +353,11 @@ void cDervanto::virtualizaDirectorio(const QString& origen, const QString& desti
                              r->Fields().Item(2).Value(), r->Fields().Item(3).Value()});
     }
     for (const Fila& f : filas) {
+        const QString rechazo = nombreRechazado(QStringLiteral("No se ha bajado"), enAlmacen(origen, f.nombre), f.nombre);
+        if (!rechazo.isEmpty()) {
+            emit estado(rechazo, true);
+            continue;
+        }
         const QString local = plataforma::rutaEn(destino, f.nombre);
         const QDateTime fechaArchivo = fechaLocal(local);
         bool anticuado = !fechaArchivo.isValid();
@@ -332,12 +366,8 @@ void cDervanto::virtualizaDirectorio(const QString& origen, const QString& desti
         if (!anticuado)
             continue;
         bajaFichero(f.codFichero, destino, QString());
-        if (con().bolActivo(f.comprimido)) {
-            jzp.origen(local + QStringLiteral(".jzp"));
-            jzp.destino(local);
-            jzp.expande();
-            QFile::remove(local + QStringLiteral(".jzp"));
-        }
+        if (con().bolActivo(f.comprimido))
+            expandeJzp(jzp, local);
     }
 
     QStringList subcarpetas;
@@ -348,8 +378,29 @@ void cDervanto::virtualizaDirectorio(const QString& origen, const QString& desti
         for (; r && r->State() == ado::adStateOpen && !r->Eof(); r->MoveNext())
             subcarpetas.append(r->Fields().Item(QStringLiteral("carpeta")).Value().aTextoONulo());
     }
-    for (const QString& carpeta : subcarpetas)
+    for (const QString& carpeta : subcarpetas) {
+        const QString rechazo =
+            nombreRechazado(QStringLiteral("No se ha reflejado la carpeta"), enAlmacen(origen, carpeta), carpeta);
+        if (!rechazo.isEmpty()) {
+            emit estado(rechazo, true);
+            continue;
+        }
         virtualizaDirectorio(origen + QLatin1Char('/') + carpeta, plataforma::rutaEn(destino, carpeta), jzp);
+    }
+}
+
+void cDervanto::expandeJzp(plataforma::CompresorFichero& jzp, const QString& fichero)
+{
+    const QString comprimido = fichero + QStringLiteral(".jzp");
+    jzp.origen(comprimido);
+    jzp.destino(fichero);
+    try {
+        jzp.expande();
+    } catch (...) {
+        QFile::remove(comprimido);
+        throw;
+    }
+    QFile::remove(comprimido);
 }
 
 // ---------------------------------------------------------------------------
@@ -366,6 +417,8 @@ bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QS
     s.codCarpeta = codCarpeta;
     s.asincrona = asincronamente;
     try {
+        // What the store holds must be fetchable as a local name everywhere.
+        exigeNombreValido(QStringLiteral("No se ha subido"), nombre);
         {
             auto r = con().con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE codCarpeta=") +
                                              QString::number(codCarpeta) + QStringLiteral(" AND nombre=") +
@@ -618,7 +671,7 @@ bool cDervanto::conecta(int32_t tipoConexion, const QString& servidorDatos, int3
             // Any other type: the string the connection object builds from its settings.
             c.tipoConexion(tipoConexion);
             c.servidor(servidorDatos);
-            c.puerto(static_cast<int16_t>(puerto));
+            c.puerto(puerto);
             c.baseDatos(baseDatos);
             c.login(login);
             c.Password(password);

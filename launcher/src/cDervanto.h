@@ -61,7 +61,10 @@ public:
     void cancelar() { descargando_ = false; }
     void eliminafichero(int32_t codFichero);
 
-    // Mirrors a store folder and its sub-folders into a local folder.
+    // Mirrors a store folder and its sub-folders into a local folder. A file
+    // or folder whose stored name cannot be a local name (see
+    // plataforma::motivoNombreNoValido) is reported through `estado` as an
+    // error and left out; the rest goes on.
     void virtualizaDirectorio(const QString& origen, const QString& destino, plataforma::CompresorFichero& jzp);
 
     // Upload: in one call, or (asincronamente) started here and carried one
@@ -71,6 +74,11 @@ public:
     bool pasoSubirFichero();
 
     void creaTablas();
+
+    // Expands "<fichero>.jzp" into `fichero` and removes the ".jzp" whether
+    // the expansion worked or not: one that could not be expanded is of no
+    // use, and must not be left beside the file. Raises the component's error.
+    static void expandeJzp(plataforma::CompresorFichero& jzp, const QString& fichero);
 
     // Opens a connection of the class's own when none is set (or hands out
     // the one set when it is open). `salida` receives it.

@@ -262,7 +262,7 @@ void fBajandoFichero::timEmpezar_Timer()
     c.baseDatos(baseDatos_);
     c.login(login_);
     c.Password(password_);
-    c.puerto(static_cast<int16_t>(puerto_));
+    c.puerto(puerto_);
     c.provider(provider_);
     c.sid(sid_);
     plataforma::dejaCorrerMensajes();
@@ -270,7 +270,8 @@ void fBajandoFichero::timEmpezar_Timer()
     if (c.conexionAbierta()) {
         sat_->conexion_ac(&c);
         ponEstado(QStringLiteral("Obteniendo fichero: ") + fichero, false);
-        const bool ok = sat_->descarga(fichero, carpeta, carpetaLocal);
+        expansionFallida_ = false;
+        const bool ok = sat_->descarga(fichero, carpeta, carpetaLocal) && !expansionFallida_;
         if (ok) {
             ficheroDescargado_ = true;
             pausa(segundosPausaExito);
@@ -312,11 +313,11 @@ void fBajandoFichero::sat_ficheroBajado(const QString& ruta, bool comprimido)
     if (!comprimido)
         return;
     try {
-        jzp_.origen(ruta + QStringLiteral(".jzp"));
-        jzp_.destino(ruta);
-        jzp_.expande();
-        QFile::remove(ruta + QStringLiteral(".jzp"));
+        cDervanto::expandeJzp(jzp_, ruta);
     } catch (const plataforma::Error& e) {
+        // A file that could not be expanded was not fetched: the old one
+        // stays, and the program does not go on as if it had arrived.
+        expansionFallida_ = true;
         if (e.numero() == plataforma::CompresorFichero::errorPermisoDenegado) {
             ponEstado(QStringLiteral("No es posible actualizar el fichero por estar en uso."), true);
             if (ruta.endsWith(QLatin1String("exe")))
@@ -329,7 +330,6 @@ void fBajandoFichero::sat_ficheroBajado(const QString& ruta, bool comprimido)
         } else {
             ponEstado(QStringLiteral("Error al bajar el fichero.") + e.descripcion(), true);
         }
-        pausa(segundosPausaFallo);
     }
 }
 

@@ -84,9 +84,10 @@ private:
     std::unique_ptr<aConexion> conexion_;
     plataforma::CompresorFichero jzp_;
     bool ficheroDescargado_ = false;
+    bool expansionFallida_ = false;  // the fetched ".jzp" could not be expanded
     bool modoIndependiente_ = false;
-    bool terminado_ = false;
-    int64_t ultimoProgreso_ = 0;  // when the progress texts last changed  // the program is ending: no pause waits any longer
+    bool terminado_ = false;  // the program is ending: no pause waits any longer
+    int64_t ultimoProgreso_ = 0;  // when the progress texts last changed
 
     int32_t tipoConexion_ = 0;
     QString servidor_;

@@ -3,18 +3,28 @@
 #include <plataforma/error.h>
 #include <plataforma/variant.h>
 
+#include <cmath>
+
 namespace {
 
-// A whole number as the classic conversion reads it ("2", " 3 ", "2.6" -> 3).
-bool leeEntero(const QString& texto, int64_t minimo, int64_t maximo, int64_t& valor)
+// A number as the classic conversion reads it: "2", " 3 ", "3306.0", "1e3",
+// "&HCEA", with "." or "," as the decimal separator.
+bool leeNumero(const QString& texto, double& valor)
 {
     try {
-        const plataforma::Variant v(texto);
-        const double d = v.aDoble();
-        const int64_t n = plataforma::Variant(d).aEntero64();
-        if (n < minimo || n > maximo)
-            return false;
-        valor = n;
+        valor = plataforma::Variant(texto).aDoble();
+        return std::isfinite(valor);
+    } catch (const plataforma::Error&) {
+        return false;
+    }
+}
+
+// A 16-bit whole number by the classic conversion, which rounds half to even
+// ("2.6" -> 3, "2.5" -> 2).
+bool leeEntero16(const QString& texto, int16_t& valor)
+{
+    try {
+        valor = plataforma::Variant(texto).aEntero16();
         return true;
     } catch (const plataforma::Error&) {
         return false;
@@ -26,6 +36,11 @@ QString noValida(const QString& que, const QString& valor)
     return QStringLiteral("La línea de parámetros no es válida: %1 «%2» no es un número.").arg(que, valor);
 }
 
+QString fueraDeIntervalo(const QString& que, const QString& valor, const QString& intervalo)
+{
+    return QStringLiteral("La línea de parámetros no es válida: %1 «%2» no es un número %3.").arg(que, valor, intervalo);
+}
+
 }  // namespace
 
 LineaAjustes analizaLineaAjustes(const QString& linea)
@@ -35,8 +50,8 @@ LineaAjustes analizaLineaAjustes(const QString& linea)
     QString lista = linea;
     if (barra >= 0) {
         const QStringList primero = linea.left(barra).split(QLatin1Char(','));
-        int64_t tipo = 0;
-        if (!leeEntero(primero.value(0), INT16_MIN, INT16_MAX, tipo))
+        int16_t tipo = 0;
+        if (!leeEntero16(primero.value(0), tipo))
             l.error = noValida(QStringLiteral("el tipo de conexión"), primero.value(0));
         l.tipoConexion = tipo == 0 ? 1 : static_cast<int32_t>(tipo);
         l.provider = primero.value(1);
@@ -48,13 +63,27 @@ LineaAjustes analizaLineaAjustes(const QString& linea)
         l.pocosParametros = true;
         return l;
     }
-    int64_t n = 0;
-    if (l.error.isEmpty() && !leeEntero(l.parametro(4), INT32_MIN, INT32_MAX, n))
+    if (!l.error.isEmpty())
+        return l;
+    // A port names one TCP port: a fraction ("1.433", "2.6") is a mistake to
+    // point out, not a number to round into another port.
+    double d = 0;
+    if (!leeNumero(l.parametro(4), d))
         l.error = noValida(QStringLiteral("el puerto"), l.parametro(4));
+    else if (d != std::floor(d) || d < 0 || d > 65535)
+        l.error = fueraDeIntervalo(QStringLiteral("el puerto"), l.parametro(4), QStringLiteral("entero de 0 a 65535"));
+    else
+        l.puerto = static_cast<int32_t>(d);
     // The seconds only count with an action; empty means no extra wait.
-    if (l.error.isEmpty() && l.tieneParametro(9) && !l.parametro(9).trimmed().isEmpty() &&
-        !leeEntero(l.parametro(9), 0, 86400, n))
-        l.error = noValida(QStringLiteral("la espera en segundos"), l.parametro(9));
+    if (l.error.isEmpty() && l.tieneParametro(9) && !l.parametro(9).trimmed().isEmpty()) {
+        if (!leeNumero(l.parametro(9), d))
+            l.error = noValida(QStringLiteral("la espera en segundos"), l.parametro(9));
+        else if (d < 0 || d > 86400)
+            l.error = fueraDeIntervalo(QStringLiteral("la espera en segundos"), l.parametro(9),
+                                       QStringLiteral("de 0 a 86400"));
+        else
+            l.segundos = d;
+    }
     return l;
 }
 

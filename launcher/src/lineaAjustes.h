@@ -17,6 +17,10 @@ struct LineaAjustes {
     QString provider;
     QString sid;
     QStringList parametros;     // after the "|", split at ","
+    // The numbers of the line, each read once by the classic conversion that
+    // checks it ("3306.0", "1e3" and "&HCEA" are numbers), and used as read.
+    int32_t puerto = 0;         // position 4: a whole number from 0 to 65535
+    double segundos = 0;        // position 9: seconds from 0 to 86400; 0 when empty or missing
 
     // Empty when the line can be used; otherwise the Spanish reason, for the
     // user. A line with fewer than five parameters has `pocosParametros` set
@@ -27,7 +31,6 @@ struct LineaAjustes {
     bool valida() const { return error.isEmpty() && !pocosParametros; }
     QString parametro(int i) const { return i < parametros.size() ? parametros.at(i) : QString(); }
     bool tieneParametro(int i) const { return i < parametros.size(); }
-    int32_t puerto() const { return parametro(4).trimmed().toInt(); }
     // More than eight parameters: an action code follows the fetch.
     bool tieneAccion() const { return parametros.size() > 8; }
     QString accion() const { return parametro(8); }

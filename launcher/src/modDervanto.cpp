@@ -145,7 +145,7 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
 
     ventana->show();
     plataforma::dejaCorrerMensajes();
-    ventana->bajaFichero(d.tipoConexion, l.parametro(0), l.parametro(1), l.parametro(2), password, l.puerto(),
+    ventana->bajaFichero(d.tipoConexion, l.parametro(0), l.parametro(1), l.parametro(2), password, l.puerto,
                          l.provider, l.sid);
 
     if (!l.tieneAccion()) {
@@ -179,7 +179,7 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
         const int64_t inicio = segundoRedondeado();
         modTorvask1::mensajeAplicacion(QStringLiteral("En unos segundos volverá a iniciarse la aplicación."), 3);
         if (l.tieneParametro(9) && !l.parametro(9).trimmed().isEmpty())
-            espera(inicio + static_cast<int64_t>(plataforma::Variant(l.parametro(9)).aDoble() * 1000));
+            espera(inicio + static_cast<int64_t>(std::llround(l.segundos * 1000)));
         plataforma::hazEjecutable(ruta);
         plataforma::arrancaPrograma(ruta, {}, false, carpetaAccion);
         return kDescargado;

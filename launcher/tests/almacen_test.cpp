@@ -8,9 +8,12 @@
 #include <plataforma/compresor.h>
 #include <plataforma/error.h>
 #include <plataforma/interaccion.h>
+#include <plataforma/sistema.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
@@ -67,6 +70,56 @@ protected:
         const int32_t codigo = carpeta.isEmpty() ? 1 : s.creaDirectorio(carpeta);
         ASSERT_TRUE(s.subeFichero(codigo, origen, nombre, comprimido, false));
     }
+
+    // A store as an attacker could leave it, for the folder "Sistema": good
+    // files (bueno.txt, Sub/ok.txt) beside files named kHostiles and a folder
+    // named ".." holding dentro.txt. Stored through bound values, so that
+    // every name arrives as it is on every engine.
+    void preparaHostil()
+    {
+        sube("bueno", QStringLiteral("bueno.txt"), QStringLiteral("Sistema"));
+        sube("ok", QStringLiteral("ok.txt"), QStringLiteral("Sistema/Sub"));
+        for (qsizetype i = 0; i < kHostiles.size(); ++i) {
+            const QString provisional = QStringLiteral("hostil%1").arg(i);
+            sube("hostil", provisional, QStringLiteral("Sistema"));
+            renombra(QStringLiteral("tFicheros"), QStringLiteral("codFichero"), codigoDe(provisional),
+                     QStringLiteral("nombre"), kHostiles[i]);
+        }
+        sube("dentro", QStringLiteral("dentro.txt"), QStringLiteral("Sistema/Punto"));
+        renombra(QStringLiteral("tCarpetas"), QStringLiteral("codCarpeta"), s.obtieneCodCarpeta(QStringLiteral("Sistema/Punto")),
+                 QStringLiteral("carpeta"), QStringLiteral(".."));
+    }
+
+    void renombra(const QString& tabla, const QString& clave, int32_t codigo, const QString& campo, const QString& nombre)
+    {
+        auto r = std::make_shared<ado::Recordset>();
+        r->Open(QStringLiteral("SELECT * FROM %1 WHERE %2=%3").arg(tabla, clave).arg(codigo), c.con(), ado::adOpenStatic,
+                ado::adLockOptimistic);
+        ASSERT_FALSE(r->Eof());
+        r->Fields().Item(campo).setValue(plataforma::Variant(nombre));
+        r->Update();
+        r->Close();
+    }
+
+    // Every file under the test's folder, relative to it and in order, but
+    // the store and the uploaded sources.
+    std::string ficherosEscritos() const
+    {
+        QStringList r;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = QDir(dir.path()).relativeFilePath(it.next());
+            if (!f.startsWith(QLatin1String("almacen.db")) && !f.startsWith(QLatin1String("origen-")))
+                r << f;
+        }
+        r.sort();
+        return plataforma::nombreLegible(r.join(QStringLiteral(", "))).toStdString();
+    }
+
+    static inline const QStringList kHostiles{QStringLiteral("../fuera1"), QStringLiteral("../../fuera2"),
+                                              QStringLiteral("a/b"),       QStringLiteral("a\\b"),
+                                              QStringLiteral("/abs"),      QStringLiteral("C:x"),
+                                              QStringLiteral("x\n")};
 
     int32_t codigoDe(const QString& nombre)
     {
@@ -325,6 +378,115 @@ TEST_P(Almacen, Sincronizacion)
     // A store path that does not resolve does nothing.
     s.virtualizaDirectorio(QStringLiteral("NoHay"), dir.filePath(QStringLiteral("nada")), jzp);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nada"))));
+
+    // Content marked compressed that is not: the error ends the mirror, the
+    // old file stays and no ".jzp" is left beside it.
+    sube("no soy zstd", QStringLiteral("roto.bin"), QStringLiteral("Roto"));
+    c.executeNR(QStringLiteral("UPDATE tFicheros SET comprimido=1 WHERE nombre='roto.bin'"));
+    const QString roto = dir.filePath(QStringLiteral("roto"));
+    QDir().mkpath(roto);
+    escribe(roto + QStringLiteral("/roto.bin"), "version anterior");
+    {
+        QFile viejo(roto + QStringLiteral("/roto.bin"));
+        ASSERT_TRUE(viejo.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(viejo.setFileTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    }
+    EXPECT_THROW(s.virtualizaDirectorio(QStringLiteral("Roto"), roto, jzp), plataforma::Error);
+    EXPECT_EQ(lee(roto + QStringLiteral("/roto.bin")), QByteArray("version anterior"));
+    EXPECT_EQ(QDir(roto).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("roto.bin")});
+}
+
+TEST_P(Almacen, NombresHostilesNoSalenDeLaCarpeta)
+{
+    preparaHostil();
+    // Two levels down, so that "../" and "../../" would still land in the test's folder.
+    const QString app = dir.filePath(QStringLiteral("zona/app"));
+    QDir().mkpath(app);
+    QSignalSpy estado(&s, &cDervanto::estado);
+    plataforma::CompresorFichero jzp;
+    s.virtualizaDirectorio(QStringLiteral("Sistema"), app, jzp);
+
+    // The good files arrive; nothing else is written, inside or out.
+    EXPECT_EQ(ficherosEscritos(), "zona/app/Sub/ok.txt, zona/app/bueno.txt");
+    QStringList errores;
+    for (const auto& e : estado)
+        if (e[1].toBool())
+            errores << e[0].toString();
+    ASSERT_EQ(errores.size(), kHostiles.size() + 1) << errores.join(QLatin1Char('|')).toStdString();
+    // Each message names the entry, with its control characters shown.
+    for (const QString& nombre : kHostiles)
+        EXPECT_EQ(errores.filter(QStringLiteral("No se ha bajado «Sistema/") + plataforma::nombreLegible(nombre) +
+                                 QStringLiteral("»: el nombre "))
+                      .size(),
+                  1)
+            << plataforma::nombreLegible(nombre).toStdString();
+    EXPECT_TRUE(errores.contains(QStringLiteral("No se ha reflejado la carpeta «Sistema/..»: el nombre es «.» o «..».")));
+
+    // Fetching one is refused the same way, and so is a hostile local name.
+    estado.clear();
+    auto r = c.con().Execute(QStringLiteral("SELECT codFichero,nombre FROM tFicheros WHERE nombre NOT IN "
+                                            "('bueno.txt','ok.txt','dentro.txt')"));
+    QStringList vistos;
+    for (; !r->Eof(); r->MoveNext()) {
+        const QString nombre = r->Fields().Item(1).Value().aTexto();
+        SCOPED_TRACE(plataforma::nombreLegible(nombre).toStdString());
+        vistos << nombre;
+        EXPECT_FALSE(s.bajaFichero(r->Fields().Item(0).Value().aEntero32(), app, QString()));
+        ASSERT_FALSE(estado.isEmpty());
+        EXPECT_TRUE(estado.last()[0].toString().startsWith(QStringLiteral("Error bajando fichero: \rNo se ha bajado «") +
+                                                            plataforma::nombreLegible(nombre) + QStringLiteral("»: el nombre ")))
+            << estado.last()[0].toString().toStdString();
+    }
+    QStringList esperados = kHostiles;
+    esperados.sort();
+    vistos.sort();
+    EXPECT_EQ(vistos, esperados);
+    EXPECT_FALSE(s.bajaFichero(codigoDe(QStringLiteral("bueno.txt")), app, QStringLiteral("../fuera3")));
+    EXPECT_EQ(ficherosEscritos(), "zona/app/Sub/ok.txt, zona/app/bueno.txt");
+
+    // And such names are not put into a store.
+    EXPECT_FALSE(s.subeFichero(1, dir.filePath(QStringLiteral("origen-bueno.txt")), QStringLiteral("../x"), false, false));
+    EXPECT_EQ(estado.last()[0].toString(),
+              QStringLiteral("Error subiendo fichero: \rNo se ha subido «../x»: el nombre contiene una barra («/» o «\\»)."));
+    EXPECT_THROW(s.creaDirectorio(QStringLiteral("Sistema/../Otra")), plataforma::Error);
+    EXPECT_EQ(s.obtieneCodCarpeta(QStringLiteral("Otra")), -1);
+}
+
+TEST_P(Almacen, HerramientaConNombresHostiles)
+{
+    preparaHostil();
+    const QString linea = QString::number(c.tipoConexion()) + QStringLiteral(",,|") +
+                          (c.servidor().isEmpty() ? dir.path() : c.servidor()) + QLatin1Char(',') + c.baseDatos() +
+                          QLatin1Char(',') + c.login() + QLatin1Char(',') + c.Password() + QLatin1Char(',') +
+                          QString::number(c.puertoTcp());
+    const auto herramienta = [&](const QStringList& argumentos, QString* salida = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(ALMACEN_EXE), QStringList{linea} + argumentos);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        if (salida)
+            *salida = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+
+    QString salida;
+    const QString app = dir.filePath(QStringLiteral("zona/app"));
+    EXPECT_EQ(herramienta({QStringLiteral("refleja"), QStringLiteral("Sistema"), app}, &salida), 1);
+    EXPECT_EQ(ficherosEscritos(), "zona/app/Sub/ok.txt, zona/app/bueno.txt");
+    for (const QString& nombre : kHostiles)
+        EXPECT_TRUE(salida.contains(QStringLiteral("«Sistema/") + plataforma::nombreLegible(nombre) + QStringLiteral("»")))
+            << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("«Sistema/..»"))) << salida.toStdString();
+
+    const QString otra = dir.filePath(QStringLiteral("zona/otra"));
+    EXPECT_EQ(herramienta({QStringLiteral("baja"), QStringLiteral("Sistema/C:x"), otra}, &salida), 1);
+    EXPECT_TRUE(salida.contains(QStringLiteral("No se ha bajado «C:x»: el nombre contiene «:»"))) << salida.toStdString();
+    EXPECT_EQ(herramienta({QStringLiteral("baja"), QStringLiteral("Sistema/bueno.txt"), otra}), 0);
+    EXPECT_EQ(lee(otra + QStringLiteral("/bueno.txt")), QByteArray("bueno"));
+
+    // The listing shows a control character, it does not send it to the terminal.
+    EXPECT_EQ(herramienta({QStringLiteral("lista"), QStringLiteral("Sistema")}, &salida), 0);
+    EXPECT_TRUE(salida.contains(QStringLiteral("x\\n "))) << salida.toStdString();
+    EXPECT_FALSE(salida.contains(QStringLiteral("x\n"))) << salida.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Almacen, ::testing::Values("sqlite", "mariadb"),

@@ -107,3 +107,54 @@ TEST(LineaAjustes, LineaDelFormularioDeConexion)
     EXPECT_EQ(l.parametros.size(), 8);
     EXPECT_EQ(resuelveDescarga(l, kLanzador).tipoConexion, 1);
 }
+
+TEST(LineaAjustes, CadaNumeroSeLeeUnaVezYSeUsaComoSeLeyo)
+{
+    struct Caso {
+        const char* puerto;
+        int32_t valor;       // -1: refused
+        const char* motivo;  // part of the reason when refused
+    };
+    const Caso casos[] = {
+        {"3306", 3306, ""},
+        {" 3306 ", 3306, ""},
+        {"3306.0", 3306, ""},
+        {"3306,0", 3306, ""},
+        {"1e3", 1000, ""},
+        {"&HCEA", 3306, ""},
+        {"&hafc8", 45000, ""},
+        {"45000", 45000, ""},
+        {"65535", 65535, ""},
+        {"0", 0, ""},  // no port: the file engines
+        // A fraction is not rounded into another port.
+        {"2.6", -1, "el puerto «2.6» no es un número entero de 0 a 65535"},
+        {"1.433", -1, "el puerto «1.433» no es un número entero de 0 a 65535"},
+        {"65536", -1, "el puerto «65536» no es un número entero de 0 a 65535"},
+        {"-1", -1, "el puerto «-1» no es un número entero de 0 a 65535"},
+        {"&HFFFFFFFF", -1, "no es un número entero de 0 a 65535"},
+        {"nan", -1, "el puerto «nan» no es un número."},
+        {"1e999", -1, "el puerto «1e999» no es un número."},
+        {"", -1, "el puerto «» no es un número."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.puerto);
+        const LineaAjustes l = analizaLineaAjustes(QStringLiteral("2,,|srv,db,u,clave,") + QString::fromUtf8(c.puerto));
+        if (c.valor < 0) {
+            EXPECT_FALSE(l.valida());
+            EXPECT_TRUE(l.error.contains(QString::fromUtf8(c.motivo))) << l.error.toStdString();
+        } else {
+            ASSERT_TRUE(l.valida()) << l.error.toStdString();
+            EXPECT_EQ(l.puerto, c.valor);
+        }
+    }
+
+    // The type rounds as the classic conversion does; the seconds keep their fraction.
+    EXPECT_EQ(analizaLineaAjustes(QStringLiteral("2.6,,|s,d,u,p,1")).tipoConexion, 3);
+    EXPECT_EQ(analizaLineaAjustes(QStringLiteral("2.5,,|s,d,u,p,1")).tipoConexion, 2);
+    EXPECT_EQ(analizaLineaAjustes(QStringLiteral("&H2,,|s,d,u,p,1")).tipoConexion, 2);
+    EXPECT_DOUBLE_EQ(analizaLineaAjustes(QStringLiteral("s,d,u,p,1,S,C:\\App,v.exe,E,2.5")).segundos, 2.5);
+    EXPECT_DOUBLE_EQ(analizaLineaAjustes(QStringLiteral("s,d,u,p,1,S,C:\\App,v.exe,E,1e1")).segundos, 10);
+    EXPECT_DOUBLE_EQ(analizaLineaAjustes(QStringLiteral("s,d,u,p,1,S,C:\\App,v.exe,E")).segundos, 0);
+    EXPECT_TRUE(analizaLineaAjustes(QStringLiteral("s,d,u,p,1,S,C:\\App,v.exe,E,-3"))
+                    .error.contains(QStringLiteral("la espera en segundos «-3» no es un número de 0 a 86400")));
+}

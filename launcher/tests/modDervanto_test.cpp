@@ -6,10 +6,13 @@
 #include "modDervanto.h"
 
 #include "pruebaConexion.h"
+#include "reenviadorTcp.h"
 
 #include <comun/modTorvask1.h>
+#include <plataforma/compresor.h>
 #include <plataforma/eventos.h>
 #include <plataforma/interaccion.h>
+#include <plataforma/sistema.h>
 #include <plataforma/texto1252.h>
 
 #include <QDir>
@@ -167,6 +170,116 @@ TEST_F(Lanzador, MySqlConPasswordGuardadaSinHexadecimal)
                          QString::number(c.puerto()) + QStringLiteral("\r\n"));
 }
 
+TEST_F(Lanzador, PuertoPorEncimaDe32767EnCadaFormaDelNumero)
+{
+    EXIGE_ALMACEN_MARIADB();
+    preparaAlmacen({{QStringLiteral("vox9.exe"), QByteArray("por un puerto alto")}});
+    // The test server seen through a port above the 16-bit range.
+    ReenviadorTcp reenviador(c.servidor(), static_cast<quint16>(c.puertoTcp()));
+    int32_t puerto = 0;
+    for (int32_t p = 45000; p <= 65000 && !puerto; p += 1000)
+        if (reenviador.escucha(static_cast<quint16>(p)))
+            puerto = p;
+    ASSERT_NE(puerto, 0);
+    const QString formas[] = {
+        QString::number(puerto),
+        QString::number(puerto) + QStringLiteral(".0"),
+        QStringLiteral("&H") + QString::number(puerto, 16).toUpper(),
+        QString::number(puerto / 1000) + QStringLiteral("e3"),
+    };
+    const QString destino = entorno.carpetaLanzador + QStringLiteral("/vox9.exe");
+    for (const QString& forma : formas) {
+        SCOPED_TRACE(forma.toStdString());
+        QFile::remove(destino);
+        const int antes = reenviador.conexiones();
+        EXPECT_EQ(modDervanto::Main({QStringLiteral("2,,|") + parametrosMariaDB() + c.Password() + QLatin1Char(',') + forma},
+                                    entorno),
+                  modDervanto::kDescargado);
+        EXPECT_EQ(lee(destino), QByteArray("por un puerto alto"));
+        EXPECT_GT(reenviador.conexiones(), antes);
+    }
+    // A fraction or a port out of range is refused before connecting.
+    plataforma::InteraccionGuionadaTemporal guion;
+    EXPECT_EQ(modDervanto::Main({QStringLiteral("2,,|") + parametrosMariaDB() + c.Password() + QStringLiteral(",1.433")},
+                                entorno),
+              modDervanto::kLineaNoValida);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0],
+              QStringLiteral("La línea de parámetros no es válida: el puerto «1.433» no es un número entero de 0 a 65535."));
+}
+
+namespace {
+
+QByteArray comprimido(const QByteArray& datos, const QTemporaryDir& dir)
+{
+    const QString plano = dir.filePath(QStringLiteral("plano"));
+    QFile f(plano);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(datos);
+    f.close();
+    plataforma::CompresorFichero z;
+    z.origen(plano);
+    z.destino(plano + QStringLiteral(".jzp"));
+    z.comprime();
+    return lee(plano + QStringLiteral(".jzp"));
+}
+
+// Stored bytes that say they are compressed and cannot be expanded.
+struct Danado {
+    const char* nombre;
+    QByteArray guardado;
+};
+
+std::vector<Danado> danados(const QByteArray& original, const QByteArray& bien)
+{
+    QByteArray volteado = bien;
+    volteado[volteado.size() / 2] = static_cast<char>(volteado[volteado.size() / 2] ^ 0x10);
+    return {
+        {"sin comprimir", original},
+        {"cortado", bien.left(bien.size() - 20)},
+        {"basura detrás", bien + QByteArray("basura")},
+        {"un bit cambiado", volteado},
+    };
+}
+
+}  // namespace
+
+TEST_F(Lanzador, ComprimidoDanadoNoCuentaComoBajado)
+{
+    ajustaSqlite(c, dir, QStringLiteral("almacen.db"));
+    c.conecta(true);
+    ASSERT_TRUE(c.conexionAbierta());
+    const QByteArray original = QByteArray("aplicacion nueva ").repeated(2000);
+    const QByteArray bien = comprimido(original, dir);
+    ASSERT_FALSE(bien.isEmpty());
+    const QString destino = entorno.carpetaLanzador + QStringLiteral("/vox9.exe");
+    const QString linea = QStringLiteral("4,,|") + dir.path() + QStringLiteral(",almacen.db,u,p,0");
+
+    preparaAlmacen({});
+    std::vector<Danado> casos = danados(original, bien);
+    casos.push_back({"sano", bien});  // the same way, undamaged: fetched and expanded
+    for (const Danado& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const bool sano = QByteArray(caso.nombre) == "sano";
+        c.executeNR(QStringLiteral("DELETE FROM tDatosFichero"));
+        c.executeNR(QStringLiteral("DELETE FROM tFicheros"));
+        preparaAlmacen({{QStringLiteral("vox9.exe"), caso.guardado}});
+        c.executeNR(QStringLiteral("UPDATE tFicheros SET comprimido=1"));
+        QFile::remove(destino);
+        QFile anterior(destino);
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("version anterior");
+        anterior.close();
+
+        EXPECT_EQ(modDervanto::Main({linea}, entorno), sano ? modDervanto::kDescargado : modDervanto::kNoDescargado);
+        EXPECT_EQ(lee(destino), sano ? original : QByteArray("version anterior"));
+        // Nothing left beside it: no ".jzp", no temporary file.
+        EXPECT_EQ(QDir(entorno.carpetaLanzador).entryList(QDir::Files | QDir::Hidden).join(QStringLiteral(", ")).toStdString(),
+                  "dervanto.ini, vox9.exe");
+    }
+}
+
 namespace {
 
 // Six parameters or more are always SQL Server; here the SQL Server provider
@@ -278,4 +391,29 @@ TEST_F(LanzadorSqlServer, SinFicheroLaAccionNoSeHace)
     QDir().mkpath(destino);
     EXPECT_EQ(modDervanto::Main({lineaLarga(QStringLiteral("Sistema,") + destino + QStringLiteral(",nada.sh,E"))}, entorno),
               modDervanto::kNoDescargado);
+}
+
+TEST_F(LanzadorSqlServer, ComprimidoDanadoNoHaceLaAccion)
+{
+    EXIGE_ALMACEN_MARIADB();
+    const QString marca = dir.filePath(QStringLiteral("arrancado"));
+    const QByteArray guion = QByteArray("#!/bin/sh\ntouch \"") + marca.toLocal8Bit() + "\"\n";
+    const QByteArray bien = comprimido(guion, dir);
+    ASSERT_FALSE(bien.isEmpty());
+    preparaAlmacen({{QStringLiteral("Sistema/lanza.sh"), danados(guion, bien).back().guardado}});
+    c.executeNR(QStringLiteral("UPDATE tFicheros SET comprimido=1"));
+    const QString destino = dir.filePath(QStringLiteral("app"));
+    QDir().mkpath(destino);
+    // The old program, which the action would start again if it ran.
+    QFile anterior(destino + QStringLiteral("/lanza.sh"));
+    ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+    anterior.write(guion);
+    anterior.close();
+    plataforma::hazEjecutable(anterior.fileName());
+
+    EXPECT_EQ(modDervanto::Main({lineaLarga(QStringLiteral("Sistema,") + destino + QStringLiteral(",lanza.sh,E"))}, entorno),
+              modDervanto::kNoDescargado);
+    EXPECT_FALSE(esperaFichero(marca, 2));
+    EXPECT_EQ(lee(destino + QStringLiteral("/lanza.sh")), guion);
+    EXPECT_FALSE(QFileInfo::exists(destino + QStringLiteral("/lanza.sh.jzp")));
 }

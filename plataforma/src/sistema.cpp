@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -84,6 +86,72 @@ QString rutaEn(const QString& carpeta, const QString& nombre)
     if (carpeta.endsWith(QLatin1Char('/')) || carpeta.endsWith(QLatin1Char('\\')))
         return carpeta + nombre;
     return carpeta + QDir::separator() + nombre;
+}
+
+namespace {
+
+bool esControl(QChar c)
+{
+    return c.category() == QChar::Other_Control;
+}
+
+// CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$, CONOUT$: Windows opens the
+// device, whatever the folder and the extension.
+bool esDispositivoWindows(const QString& nombre)
+{
+    QString base = nombre.section(QLatin1Char('.'), 0, 0);
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    base = base.toUpper();
+    static const QStringList fijos{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                   QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (fijos.contains(base))
+        return true;
+    return base.size() == 4 && (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))) &&
+           base.at(3).isDigit();
+}
+
+}  // namespace
+
+QString motivoNombreNoValido(const QString& nombre)
+{
+    if (nombre.isEmpty())
+        return QStringLiteral("está vacío");
+    if (nombre == QLatin1String(".") || nombre == QLatin1String(".."))
+        return QStringLiteral("es «.» o «..»");
+    if (nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1Char('\\')))
+        return QStringLiteral("contiene una barra («/» o «\\»)");
+    if (nombre.contains(QLatin1Char(':')))
+        return QStringLiteral("contiene «:» (una unidad o un flujo de Windows)");
+    if (std::any_of(nombre.begin(), nombre.end(), esControl))
+        return QStringLiteral("contiene caracteres de control");
+    for (const char c : {'<', '>', '"', '|', '?', '*'})
+        if (nombre.contains(QLatin1Char(c)))
+            return QStringLiteral("contiene «%1», que Windows no admite en un nombre").arg(QLatin1Char(c));
+    if (nombre.endsWith(QLatin1Char('.')) || nombre.endsWith(QLatin1Char(' ')))
+        return QStringLiteral("termina en punto o en blanco");
+    if (esDispositivoWindows(nombre))
+        return QStringLiteral("es el de un dispositivo de Windows");
+    return QString();
+}
+
+QString nombreLegible(const QString& nombre)
+{
+    QString r;
+    r.reserve(nombre.size());
+    for (const QChar c : nombre) {
+        if (!esControl(c))
+            r += c;
+        else if (c == QLatin1Char('\n'))
+            r += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            r += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            r += QStringLiteral("\\t");
+        else
+            r += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    }
+    return r;
 }
 
 bool arrancaPrograma(const QString& programa, const QStringList& argumentos, bool oculto,

@@ -71,3 +71,51 @@ TEST(Sistema, ArrancaUnProgramaSinEsperarlo)
     EXPECT_EQ(m.readAll().trimmed(), QByteArray("arrancado"));
     EXPECT_FALSE(arrancaPrograma(dir.filePath(QStringLiteral("no-existe"))));
 }
+
+TEST(Sistema, NombresQueNoSonUnElementoDeRuta)
+{
+    struct Caso {
+        QString nombre;
+        const char* motivo;  // part of the reason; nullptr: a good name
+    };
+    const Caso casos[] = {
+        {QStringLiteral("vox9.exe"), nullptr},
+        {QStringLiteral("D'Ana"), nullptr},
+        {QStringLiteral("..x"), nullptr},  // dots inside a name are fine
+        {QStringLiteral(".oculto"), nullptr},
+        {QStringLiteral("Año 2024 ñ€"), nullptr},
+        {QStringLiteral("console.txt"), nullptr},
+        {QStringLiteral("COM10"), nullptr},
+        {QString(), "vacío"},
+        {QStringLiteral("."), "«.» o «..»"},
+        {QStringLiteral(".."), "«.» o «..»"},
+        {QStringLiteral("../fuera1"), "barra"},
+        {QStringLiteral("a/b"), "barra"},
+        {QStringLiteral("a\\b"), "barra"},
+        {QStringLiteral("/abs"), "barra"},
+        {QStringLiteral("\\\\srv\\c"), "barra"},
+        {QStringLiteral("C:x"), "«:»"},
+        {QStringLiteral("datos.mdb:flujo"), "«:»"},
+        {QStringLiteral("x\n"), "control"},
+        {QStringLiteral("a\tb"), "control"},
+        {QString(QChar(0x85)), "control"},
+        {QStringLiteral("a*b"), "«*»"},
+        {QStringLiteral("que?"), "«?»"},
+        {QStringLiteral("vox9.exe."), "termina"},
+        {QStringLiteral("vox9.exe "), "termina"},
+        {QStringLiteral("NUL"), "dispositivo"},
+        {QStringLiteral("con.txt"), "dispositivo"},
+        {QStringLiteral("Lpt1.log"), "dispositivo"},
+        {QStringLiteral("AUX .ini"), "dispositivo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(nombreLegible(c.nombre).toStdString());
+        const QString motivo = motivoNombreNoValido(c.nombre);
+        if (!c.motivo)
+            EXPECT_TRUE(motivo.isEmpty()) << motivo.toStdString();
+        else
+            EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.motivo))) << motivo.toStdString();
+    }
+    EXPECT_EQ(nombreLegible(QStringLiteral("x\n\r\t") + QChar(0x1b) + QStringLiteral("[2Jñ")),
+              QStringLiteral("x\\n\\r\\t\\x1b[2Jñ"));
+}

@@ -69,10 +69,14 @@ public:
     void login(const QString& s) { login_ = s; }
     const QString& Password() const { return password_; }
     void Password(const QString& s) { password_ = s; }
-    // The port travels as a 16-bit value (ports above 32767 cannot be given)
-    // and is held as a 32-bit one.
+    // The TCP port, 0 to 65535, held and used whole. `puerto()` is the
+    // classic 16-bit reading, in which a port above 32767 shows negative;
+    // `puertoTcp()` is the port itself. The setter takes either: a negative
+    // 16-bit value is read as that classic form (-20536 is 45000), so that
+    // copying one connection's `puerto()` into another keeps the port.
     int16_t puerto() const { return static_cast<int16_t>(puerto_); }
-    void puerto(int16_t p) { puerto_ = p; }
+    int32_t puertoTcp() const { return puerto_; }
+    void puerto(int32_t p) { puerto_ = p < 0 && p >= INT16_MIN ? p + 65536 : p; }
     const QString& sid() const { return sid_; }
     void sid(const QString& s) { sid_ = s; }
     const QString& driver() const { return driver_; }

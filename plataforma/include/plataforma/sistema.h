@@ -28,6 +28,21 @@ QString conSeparador(const QString& carpeta);
 // folder already ends in "\\" or "/", and the name.
 QString rutaEn(const QString& carpeta, const QString& nombre);
 
+// Whether a name that comes from outside (a file or folder name kept in a
+// database, say) can be joined to a local folder as one element and stay
+// inside it, on Windows and on Linux alike. Empty when it can; otherwise why
+// not, in Spanish, to follow "el nombre ...". Refused: "", "." and "..", a
+// separator of either kind (so no absolute path), ':' (a drive, "C:x", or a
+// Windows stream), control characters, the characters Windows does not
+// allow in a name (< > " | ? *), a trailing dot or blank (Windows drops it,
+// so the name would be another one) and Windows device names (CON, NUL,
+// COM1, LPT1..., also with an extension).
+QString motivoNombreNoValido(const QString& nombre);
+
+// A name as a message shows it: control characters written as \n, \r, \t
+// or \xNN, so that it can neither break a line nor drive a terminal.
+QString nombreLegible(const QString& nombre);
+
 // Starts a program without waiting for it (detached). `oculto`: no window
 // (hidden) rather than a normal one, where the platform has the difference.
 // Returns false when it could not be started.

@@ -25,6 +25,7 @@
 
 #include <malloc.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -92,7 +93,7 @@ double pintaDirecto(const dIdoriv& r, int paginas, const QString& fichero)
     const cObjetos& pie = *r.objetos(aSecPiePagina);
     auto caja = [&](const cObjeto& o, float dy, const QString& texto) {
         QFont f(o.fuente());
-        f.setPixelSize(o.tamañoFuente() * 20);
+        f.setPixelSize(int(std::lround(o.tamañoFuenteExacto() * 20)));
         f.setBold(o.fuenteBold());
         p.setFont(f);
         p.drawText(QPointF(o.x() + r.margenIzq(), o.Y() + dy + r.margenSup() + 120), texto);
@@ -223,7 +224,7 @@ int main(int argc, char** argv)
     std::printf("Qt pintando directo a PDF    %.3f s (%.3f s, %.3f s) = %.1f páginas/s\n", base,
                 tDirecto, tDirecto2, paginas / base);
     std::printf("razón (maquetación+PDF)/directo  %.2f\n", (tMaqueta + tPdf) / base);
-    std::printf("memoria por objeto maquetado %.0f bytes tras maquetar, %.0f con la medida de dibujo\n",
+    std::printf("memoria por objeto maquetado %.0f bytes tras maquetar, %.0f tras escribir el PDF\n",
                 double(h1 - h0) / double(objetos), double(h2 - h0) / double(objetos));
     return ok ? 0 : 1;
 }

@@ -46,6 +46,27 @@ inline bool serviciosActivos()
     }                                                                                          \
     auto r = std::make_unique<rolvex::dIdoriv>()
 
+inline float alturaSeccion(const rolvex::dIdoriv& r, rolvex::aTipoSeccion s)
+{
+    const rolvex::cObjetos* c = r.objetos(s);
+    return c ? c->altura() : 0.0f;
+}
+
+// Offset of the body on page p, from the top of the usable area.
+inline float desplazamientoCuerpo(const rolvex::dIdoriv& r, int p)
+{
+    return (p == 1 ? alturaSeccion(r, rolvex::asecCabezaInforme) : 0.0f) +
+           alturaSeccion(r, rolvex::aSecCabezaPagina);
+}
+
+// Bottom limit of the body on page p (by default the body's current page).
+inline float limiteCuerpo(const rolvex::dIdoriv& r, int p = 0)
+{
+    if (p == 0)
+        p = r.objetos(rolvex::aSecReport)->pagina();
+    return r.altoUtil() - alturaSeccion(r, rolvex::aSecPiePagina) - desplazamientoCuerpo(r, p);
+}
+
 inline QString ejecuta(const QString& programa, const QStringList& args)
 {
     QProcess p;

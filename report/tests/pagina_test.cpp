@@ -14,28 +14,10 @@ namespace {
 
 constexpr int ppp = 100;  // dots per inch of the rasterised pages
 
-float alturaDe(const dIdoriv& r, aTipoSeccion s)
-{
-    const cObjetos* c = r.objetos(s);
-    return c ? c->altura() : 0.0f;
-}
-
-// Offset of the body on page p, from the top of the usable area.
-float desplazamientoCuerpo(const dIdoriv& r, int p)
-{
-    return (p == 1 ? alturaDe(r, asecCabezaInforme) : 0.0f) + alturaDe(r, aSecCabezaPagina);
-}
-
-// Bottom limit of the body on page p.
-float limite(const dIdoriv& r, int p)
-{
-    return r.altoUtil() - alturaDe(r, aSecPiePagina) - desplazamientoCuerpo(r, p);
-}
-
 // Top of the page footer, in twips from the paper's top edge.
 float topePie(const dIdoriv& r)
 {
-    return r.margenSup() + r.altoUtil() - alturaDe(r, aSecPiePagina);
+    return r.margenSup() + r.altoUtil() - prueba::alturaSeccion(r, aSecPiePagina);
 }
 
 // An object's box on the paper (twips from its top-left corner), drawn with
@@ -47,7 +29,7 @@ QRectF enPapel(const dIdoriv& r, const cObjeto& o, float s)
 
 QRectF enPapel(const dIdoriv& r, const cObjeto& o)
 {
-    return enPapel(r, o, desplazamientoCuerpo(r, o.pagina()));
+    return enPapel(r, o, prueba::desplazamientoCuerpo(r, o.pagina()));
 }
 
 // 15 mm margins and a page footer whose own text starts 600 twips below its
@@ -71,7 +53,7 @@ void cuerpoEnSusPaginas(const dIdoriv& r)
     QString primero;
     for (const cObjeto& o : *r.objetos(aSecReport)) {
         if (o.pagina() >= 1 && o.pagina() <= r.paginas() && o.Y() >= 0.0f &&
-            o.Y() + o.alto() <= limite(r, o.pagina()) + 0.5f)
+            o.Y() + o.alto() <= prueba::limiteCuerpo(r, o.pagina()) + 0.5f)
             continue;
         if (fuera++ == 0)
             primero = QStringLiteral("página %1, de %2 a %3: %4")
@@ -202,7 +184,7 @@ void textoSobreFondo(const dIdoriv& r, const QImage& pagina, const char* donde)
     for (const cObjeto& o : *r.objetos(aSecCabezaPagina))
         comprueba(o, 0);
     for (const cObjeto& o : *r.objetos(aSecReport))
-        comprueba(o, desplazamientoCuerpo(r, 1));
+        comprueba(o, prueba::desplazamientoCuerpo(r, 1));
 }
 
 }  // namespace
@@ -302,7 +284,7 @@ TEST(PaginaPdf, GrupoMasAltoQueUnaPaginaSeParteComoLasLineas)
         // line: at the first break the group still fits on a page and moves
         // there whole; from then on it breaks like ordinary lines. Either
         // way no page is left empty.
-        const int porPagina = int(limite(*r, 2) / alto + 1e-4);
+        const int porPagina = int(prueba::limiteCuerpo(*r, 2) / alto + 1e-4);
         const int esperadas = buffer ? (203 + porPagina - 1) / porPagina : 1 + (202 + porPagina - 1) / porPagina;
         EXPECT_EQ(r->paginas(), esperadas) << (buffer ? "nuevoGrupo" : "grupo");
         QSet<int> conCuerpo;
@@ -364,7 +346,7 @@ TEST(PaginaPdf, FilaConUnaColumnaQueCreceVaOSeParteEntera)
         conPie(*r);
         r->puedecrecer(true);
         r->wordwrap(true);
-        while (r->posy() < limite(*r, 1) - 600)
+        while (r->posy() < prueba::limiteCuerpo(*r, 1) - 600)
             r->addTextoLn(QStringLiteral("relleno"));
         const int32_t primera = r->objetos(aSecReport)->Count() + 1;
         QString t;

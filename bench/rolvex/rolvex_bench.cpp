@@ -5,6 +5,13 @@
 // Printed: layout time, PDF output time, their sum in pages per second, the
 // straight painting time, the ratio of the two, and the heap bytes per
 // laid-out object.
+//
+// rolvex_bench --ancla LINEAS fichero.pdf: only lays out and writes the
+// report of the reference programs beside the project (Qt painting straight
+// to PDF, the ReportLab program): the same lines, columns, paragraphs, page
+// header and "Página x de y" footer at the same line pitch, so that whole
+// processes can be compared run against run (time and peak memory). Prints
+// "lines=N pages=N seconds=S" as they do.
 #include <rolvex/rolvex.h>
 
 #include <plataforma/aplicacion.h>
@@ -18,6 +25,7 @@
 
 #include <malloc.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -85,7 +93,7 @@ double pintaDirecto(const dIdoriv& r, int paginas, const QString& fichero)
     const cObjetos& pie = *r.objetos(aSecPiePagina);
     auto caja = [&](const cObjeto& o, float dy, const QString& texto) {
         QFont f(o.fuente());
-        f.setPixelSize(o.tamañoFuente() * 20);
+        f.setPixelSize(int(std::lround(o.tamañoFuenteExacto() * 20)));
         f.setBold(o.fuenteBold());
         p.setFont(f);
         p.drawText(QPointF(o.x() + r.margenIzq(), o.Y() + dy + r.margenSup() + 120), texto);
@@ -106,12 +114,69 @@ double pintaDirecto(const dIdoriv& r, int paginas, const QString& fichero)
     return t.nsecsElapsed() / 1e9;
 }
 
+// The reference programs' report: 7-point lines 170 twips apart with three
+// columns (80, 40 and 60 mm), a paragraph wrapped over the page width every
+// tenth line, "Informe de prueba" above and "Página x de y" below the body,
+// 15 mm margins around the body.
+int ancla(int lineas, const QString& fichero)
+{
+    QElapsedTimer t;
+    t.start();
+    dIdoriv r;
+    if (r.anchoPagina() <= 0) {
+        std::fprintf(stderr, "rolvex_bench: no hay impresora\n");
+        return 1;
+    }
+    r.margenIzq(r.convierte("15mm"));
+    r.margenDrch(r.convierte("15mm"));
+    r.margenSup(r.convierte("7mm"));
+    r.margenInf(r.convierte("5mm"));
+    r.seccion(aSecCabezaPagina);
+    r.addCajaTexto(0, 0, QStringLiteral("Informe de prueba"), aJusHIzq, "180mm", "5mm");
+    r.altura("8mm");
+    r.seccion(aSecPiePagina);
+    r.altura("10mm");
+    r.addCajaTexto(0, "4mm", QStringLiteral("Página %p de %P"), aJusHIzq, "180mm", "5mm", true);
+    r.seccion(aSecReport);
+    // Bottom separation makes up the line pitch of the others.
+    float alto = 0;
+    {
+        dIdoriv medida;
+        medida.addTexto(QStringLiteral("x"));
+        alto = medida.objetos(aSecReport)->Item(1).alto();
+    }
+    r.estableceSeparacionTexto(0, std::max(0.0f, 170 - alto), 0, 0);
+    r.wordwrap(true);
+    for (int i = 0; i < lineas; ++i) {
+        if (i % 10 == 9) {
+            r.puedecrecer(true);
+            r.addTextoLn(QStringLiteral("Párrafo largo número %1 que ocupa varias líneas y se parte "
+                                        "por palabras. ")
+                             .arg(i)
+                             .repeated(3),
+                         aJusHIzq, "180mm");
+            r.puedecrecer(false);
+        } else {
+            r.addTexto(QStringLiteral("Artículo %1 descripción").arg(i, 6, 10, QLatin1Char('0')),
+                       aJusHIzq, "80mm");
+            r.addTexto(QString::number(i * 1.37, 'f', 2), aJusHDrch, "40mm");
+            r.addTextoLn(QStringLiteral("centro %1").arg(i % 7), aJusHCentro, "60mm");
+        }
+    }
+    const bool ok = r.guardaPdf(fichero);
+    std::printf("lines=%d pages=%d seconds=%.2f%s\n", lineas, int(r.paginas()),
+                t.elapsed() / 1000.0, ok ? "" : " (PDF FALLÓ)");
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     auto app = plataforma::creaAplicacion(argc, argv, QStringLiteral("rolvex_bench"),
                                           QStringLiteral("9.1.0"));
+    if (argc == 4 && QByteArray(argv[1]) == "--ancla")
+        return ancla(std::max(1, atoi(argv[2])), QString::fromLocal8Bit(argv[3]));
     const int paginas = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     QTemporaryDir dir;
 
@@ -159,7 +224,7 @@ int main(int argc, char** argv)
     std::printf("Qt pintando directo a PDF    %.3f s (%.3f s, %.3f s) = %.1f páginas/s\n", base,
                 tDirecto, tDirecto2, paginas / base);
     std::printf("razón (maquetación+PDF)/directo  %.2f\n", (tMaqueta + tPdf) / base);
-    std::printf("memoria por objeto maquetado %.0f bytes tras maquetar, %.0f con la medida de dibujo\n",
+    std::printf("memoria por objeto maquetado %.0f bytes tras maquetar, %.0f tras escribir el PDF\n",
                 double(h1 - h0) / double(objetos), double(h2 - h0) / double(objetos));
     return ok ? 0 : 1;
 }

@@ -59,6 +59,7 @@ constexpr int anchoBotonPagina = 240;
 constexpr int anchoBarra = 240;     // scroll bar thickness
 constexpr int sombra = 60;          // shadow offset, right and down
 constexpr int pasoScroll = 15;      // twips per scroll step
+constexpr int cambioPequeno = 15;   // steps an arrow moves (225 twips)
 
 }  // namespace
 
@@ -190,7 +191,7 @@ void RolvexPreview::estableceScroll()
 {
     auto ajusta = [](QScrollBar* b, double hoja, double visible, double control) {
         if (hoja > visible) {
-            b->setSingleStep(1);
+            b->setSingleStep(cambioPequeno);
             b->setPageStep(std::max(1, int(control / pasoScroll)));
             b->setRange(0, int((hoja - visible + anchoBarra) / pasoScroll));
             b->show();

@@ -302,7 +302,8 @@ void dIdoriv::altura(const Longitud& v)
 int16_t dIdoriv::paginas() const
 {
     const cObjetos* c = secciones_[aSecReport - 1].get();
-    const int p = (c ? c->pagina() : 0) + (pieDesborda_ ? 1 : 0);
+    // A row still open over several pages counts them all.
+    const int p = (c ? c->pagina() : 0) + filaExtra_ + (pieDesborda_ ? 1 : 0);
     if (p > std::numeric_limits<int16_t>::max())
         interno::desbordamiento();
     return int16_t(p);
@@ -324,17 +325,30 @@ float dIdoriv::altoEspacio()
 
 float dIdoriv::limiteInferior() const
 {
+    const cObjetos* c = secciones_[aSecReport - 1].get();
+    return limitePagina(c ? c->pagina() : 1);
+}
+
+float dIdoriv::limitePagina(int p) const
+{
     auto h = [this](aTipoSeccion s) {
         const cObjetos* c = secciones_[size_t(s - 1)].get();
         return c ? c->altura() : 0.0f;
     };
-    const cObjetos* c = secciones_[aSecReport - 1].get();
-    const bool primera = c && c->pagina() == 1;
     return altoUtil() - h(aSecCabezaPagina) - h(aSecPiePagina) -
-           (primera ? h(asecCabezaInforme) : 0.0f);
+           (p == 1 ? h(asecCabezaInforme) : 0.0f);
 }
 
-void dIdoriv::nuevaPagina()
+cObjeto& dIdoriv::nuevoObjeto(cObjetos& s)
+{
+    if (s.nObjetos() == std::numeric_limits<int32_t>::max())
+        interno::desbordamiento();
+    s.nObjetos(s.nObjetos() + 1);
+    const QString clave = QString::number(s.nObjetos());
+    return s.Add(clave, clave);
+}
+
+void dIdoriv::siguientePagina()
 {
     cObjetos& c = cuerpo();
     if (c.pagina() >= std::numeric_limits<int16_t>::max())
@@ -343,20 +357,216 @@ void dIdoriv::nuevaPagina()
     c.cursorX(0);
     c.cursorY(0);
     pieDesborda_ = false;
-    if (grupo_ && inicioGrupo_ >= 1 && inicioGrupo_ <= c.Count()) {
-        // The open group moves as one block to the top of the new page.
-        float menorY = std::numeric_limits<float>::max();
-        for (int32_t i = inicioGrupo_; i <= c.Count(); ++i)
-            menorY = std::min(menorY, c.Item(i).Y());
-        float fondo = 0;
-        for (int32_t i = inicioGrupo_; i <= c.Count(); ++i) {
-            cObjeto& o = c.Item(i);
-            o.Y(o.Y() - menorY);
-            o.pagina(c.pagina());
-            fondo = std::max(fondo, o.Y() + o.alto());
-        }
-        c.cursorY(fondo);
+}
+
+// The body objects from `desde` on, with the boxes of `fila` and a box `alto`
+// tall at the cursor, as one block: its top and bottom. False when some of
+// them lie on another page than the body's (the block is already broken).
+bool dIdoriv::bloque(int32_t desde, const std::vector<cObjeto*>& fila, float alto, float& arriba,
+                     float& fondo) const
+{
+    const cObjetos& c = *secciones_[aSecReport - 1];
+    arriba = c.cursorY();
+    fondo = c.cursorY() + alto;
+    auto suma = [&](const cObjeto& o) {
+        arriba = std::min(arriba, o.Y());
+        fondo = std::max(fondo, o.Y() + o.alto());
+        return o.pagina() == c.pagina();
+    };
+    for (int32_t i = desde; desde >= 1 && i <= c.Count(); ++i)
+        if (!suma(c.Item(i)))
+            return false;
+    for (const cObjeto* o : fila)
+        if (!suma(*o))
+            return false;
+    return true;
+}
+
+// Moves the block of `bloque` to the top of the body's (new) page, keeping
+// the relative positions.
+void dIdoriv::subeAPagina(int32_t desde, const std::vector<cObjeto*>& fila, float arriba)
+{
+    cObjetos& c = cuerpo();
+    auto sube = [&](cObjeto& o) {
+        o.Y(o.Y() - arriba);
+        o.pagina(c.pagina());
+    };
+    for (int32_t i = desde; desde >= 1 && i <= c.Count(); ++i)
+        sube(c.Item(i));
+    for (cObjeto* o : fila)
+        if (desde < 1 || o->pagina() != c.pagina())
+            sube(*o);
+}
+
+void dIdoriv::nuevaPagina()
+{
+    if (filaExtra_ > 0)
+        asientaFila();
+    cObjetos& c = cuerpo();
+    const int16_t anterior = c.pagina();
+    siguientePagina();
+    fila_.clear();
+    if (!grupo_ || inicioGrupo_ < 1 || inicioGrupo_ > c.Count())
+        return;
+    // The open group moves to the top of the new page only when it lies whole
+    // on the page being left and fits on an empty one: a longer group breaks
+    // like ordinary lines instead of opening one page after another.
+    float arriba = std::numeric_limits<float>::max(), fondo = 0;
+    for (int32_t i = inicioGrupo_; i <= c.Count(); ++i) {
+        const cObjeto& o = c.Item(i);
+        if (o.pagina() != anterior)
+            return;
+        arriba = std::min(arriba, o.Y());
+        fondo = std::max(fondo, o.Y() + o.alto());
     }
+    if (fondo - arriba > limiteInferior())
+        return;
+    subeAPagina(inicioGrupo_, {}, arriba);
+    c.cursorY(fondo - arriba);
+}
+
+void dIdoriv::haceSitio(float alto, float primera)
+{
+    cObjetos& c = cuerpo();
+    const float y = c.cursorY();
+    if (y + alto <= limiteInferior() || filaExtra_ > 0)
+        return;
+    // The row, or the open group with it when the group fits on a page.
+    const float limiteNueva = limitePagina(c.pagina() + 1);
+    int32_t desde = 0;
+    float arriba = 0, fondo = 0;
+    if (!bloque(0, fila_, alto, arriba, fondo))
+        return;
+    float ga = 0, gf = 0;
+    if (grupo_ && inicioGrupo_ >= 1 && inicioGrupo_ <= c.Count() &&
+        bloque(inicioGrupo_, fila_, alto, ga, gf) && gf - ga <= limiteNueva) {
+        desde = inicioGrupo_;
+        arriba = ga;
+        fondo = gf;
+    }
+    if (arriba <= 0)
+        return;  // already at the top: a new page would not make it fit
+    // Taller than a page: it starts here and goes on over the next pages,
+    // unless not even its first part fits here.
+    if (fondo - arriba > limiteNueva && y + primera <= limiteInferior())
+        return;
+    const float x = c.cursorX();
+    siguientePagina();
+    subeAPagina(desde, fila_, arriba);
+    c.cursorX(x);
+    c.cursorY(y - arriba);
+}
+
+void dIdoriv::parte(cObjeto& o)
+{
+    cObjetos& c = cuerpo();
+    const FuenteMedida f{o.fuente(), o.tamañoFuenteExacto(), o.fuenteBold()};
+    const float h = medidor_->altoEspacio(f);
+    const float separaciones = o.sepTop() + o.sepBottom();
+    const float iw = o.ancho() - o.sepLeft() - o.sepRight();
+    const QString texto = o.texto();
+    const QStringList parrafos = Medidor::parrafos(texto, anchoTabulacion_);
+    const std::vector<Medidor::Corte> lineas =
+        medidor_->cortes(texto, f, iw, o.wordwrap(), anchoTabulacion_);
+    const bool enLinea = std::find(objetosLinea_.begin(), objetosLinea_.end(), &o) != objetosLinea_.end();
+    const cObjeto plantilla = o;
+
+    // The text of the printed lines [i, fin): whole paragraphs but the first
+    // and the last, which may start and end inside theirs. Tabs stay expanded
+    // as they were measured.
+    auto texto_de = [&](size_t i, size_t fin) {
+        QString t;
+        for (size_t k = i; k < fin;) {
+            const int par = lineas[k].parrafo;
+            size_t u = k;
+            while (u + 1 < fin && lineas[u + 1].parrafo == par)
+                ++u;
+            const bool finParrafo = u + 1 == lineas.size() || lineas[u + 1].parrafo != par;
+            const QString& p = parrafos[par];
+            const int hasta = finParrafo ? int(p.size()) : lineas[u].hasta;
+            if (k > i)
+                t += QLatin1Char('\r');
+            t += QStringView(p).mid(lineas[k].desde, hasta - lineas[k].desde);
+            k = u + 1;
+        }
+        return t;
+    };
+
+    const int16_t primera = c.pagina();
+    int pagina = primera;
+    float arriba = o.Y();
+    float altoUltima = 0;
+    cObjeto* pieza = &o;
+    for (size_t i = 0; i < lineas.size();) {
+        if (pagina > std::numeric_limits<int16_t>::max())
+            interno::desbordamiento();
+        const float limite = limitePagina(pagina);
+        auto caben = size_t(std::max(0.0f, std::floor((limite - arriba - separaciones) / h + 1e-4f)));
+        if (caben == 0 && arriba <= 0)
+            caben = 1;  // a body lower than one line still takes one per page
+        if (caben == 0) {
+            ++pagina;
+            arriba = 0;
+            continue;
+        }
+        const size_t fin = std::min(lineas.size(), i + caben);
+        const QString parte = texto_de(i, fin);
+        std::shared_ptr<MedidaTexto> m = medidor_->mide(parte, f, iw, o.wordwrap(), anchoTabulacion_);
+        const bool ultima = fin == lineas.size();
+        if (!pieza) {
+            pieza = &nuevoObjeto(c);
+            const QString clave = pieza->Key;
+            *pieza = plantilla;
+            pieza->Key = clave;
+            if (enLinea)
+                objetosLinea_.push_back(pieza);
+            fila_.push_back(pieza);
+        }
+        pieza->texto(parte);
+        pieza->pagina(int16_t(pagina));
+        pieza->Y(arriba);
+        pieza->alto(ultima ? m->altoTexto + separaciones : limite - arriba);
+        m->generacion = interno::generacion(anchoTabulacion_);
+        pieza->medida_ = std::move(m);
+        altoUltima = pieza->alto();
+        pieza = nullptr;
+        i = fin;
+        if (!ultima) {
+            ++pagina;
+            arriba = 0;
+        }
+    }
+
+    const int extra = pagina - primera;
+    if (extra == 0) {
+        altoLinea_ = std::max(altoLinea_, altoUltima);
+        return;
+    }
+    // On its first page the row now reaches the bottom of the body.
+    altoLinea_ = std::max(altoLinea_, limitePagina(primera) - c.cursorY());
+    if (extra > filaExtra_) {
+        filaExtra_ = int16_t(extra);
+        filaAltoFinal_ = altoUltima;
+    } else if (extra == filaExtra_) {
+        filaAltoFinal_ = std::max(filaAltoFinal_, altoUltima);
+    }
+}
+
+void dIdoriv::asientaFila()
+{
+    cObjetos& c = cuerpo();
+    const int16_t ultima = int16_t(c.pagina() + filaExtra_);
+    // Growing boxes reach the bottom of the body on every page of the row
+    // but the last, where they take the row's height there.
+    for (cObjeto* o : objetosLinea_)
+        o->alto(o->pagina() == ultima ? filaAltoFinal_ - o->Y() : limitePagina(o->pagina()) - o->Y());
+    objetosLinea_.clear();
+    c.pagina(ultima);
+    c.cursorX(0);
+    c.cursorY(filaAltoFinal_);
+    pieDesborda_ = false;
+    filaExtra_ = 0;
+    fila_.clear();
 }
 
 void dIdoriv::compruebaPieInforme()
@@ -372,19 +582,26 @@ void dIdoriv::saltaLinea()
 {
     if (!actual_)
         return;
+    const bool enCuerpo = actual_ == secciones_[aSecReport - 1].get();
     actual_->cursorX(0);
-    // Only the body is paged: a header, footer or group buffer always takes
-    // its next line below the last one.
-    if (actual_ != secciones_[aSecReport - 1].get() ||
-        actual_->cursorY() + altoLinea_ <= limiteInferior())
-        actual_->cursorY(actual_->cursorY() + altoLinea_);
-    else
-        nuevaPagina();
+    if (enCuerpo && filaExtra_ > 0) {
+        // A row broken over pages ends on its last page.
+        asientaFila();
+    } else {
+        // Only the body is paged: a header, footer or group buffer always
+        // takes its next line below the last one.
+        if (!enCuerpo || actual_->cursorY() + altoLinea_ <= limiteInferior())
+            actual_->cursorY(actual_->cursorY() + altoLinea_);
+        else
+            nuevaPagina();
+    }
     if (seccion_ == aSecReport || seccion_ == asecPieInforme)
         compruebaPieInforme();
     for (cObjeto* o : objetosLinea_)
         o->alto(altoLinea_);
     objetosLinea_.clear();
+    if (enCuerpo)
+        fila_.clear();
     altoUltimaLinea_ = altoLinea_;
     altoAcumuladoGrupo_ += altoLinea_;
     altoLinea_ = altoEspacio() + sepArriba_ + sepAbajo_;
@@ -413,9 +630,6 @@ void dIdoriv::addTexto(const QString& cad, aJusH jus, const Longitud& ancho,
     if (s.cursorX() + w > anchoUtil)
         w = anchoPagina_ - (margenDrch_ + s.cursorX() + margenIzq_);
 
-    if (enCuerpo && s.cursorY() + altoEspacio() + sepArriba_ + sepAbajo_ > limiteInferior())
-        nuevaPagina();
-
     FuenteMedida f{fuente_, tamanoFuente_, fuenteBold_};
     if (!tipoLetra.isEmpty())
         f.nombre = tipoLetra;
@@ -427,6 +641,7 @@ void dIdoriv::addTexto(const QString& cad, aJusH jus, const Longitud& ancho,
     tamanoFuenteImpresora_ = f.puntos;
     boldImpresora_ = f.negrita;
     const float h = medidor_->altoEspacio(f);
+    const float separaciones = sepArriba_ + sepAbajo_;
 
     enAddTexto_ = true;
     struct Fin {
@@ -434,41 +649,34 @@ void dIdoriv::addTexto(const QString& cad, aJusH jus, const Longitud& ancho,
         ~Fin() { b = false; }
     } fin{enAddTexto_};
 
-    if (!puedecrecer_) {
-        const float alto = h + sepArriba_ + sepAbajo_;
-        addCajaTexto(s.cursorX(), s.cursorY(), cad, jus, w, alto, false, tipoLetra, tamañoLetra,
-                     letraBold);
-        altoLinea_ = alto;
-    } else {
-        // A box taller than the room left moves to a new page once; moving
-        // it again could not make it fit and would only add empty pages.
-        bool saltada = false;
-        auto trasPalabra = [&](float altoTexto) {
-            if (!enCuerpo || saltada)
-                return;
-            if (s.cursorY() + altoTexto > limiteInferior()) {
-                const float x = s.cursorX();
-                nuevaPagina();
-                s.cursorX(x);
-                saltada = true;
-            }
-        };
-        const float iw = w - sepIzquierda_ - sepDerecha_;
-        std::shared_ptr<MedidaTexto> m =
-            medidor_->mide(cad, f, iw, wordwrap_, anchoTabulacion_, trasPalabra);
-        const float alto = m->altoTexto + sepArriba_ + sepAbajo_;
-        addCajaTexto(s.cursorX(), s.cursorY(), cad, jus, w, alto, false, tipoLetra, tamañoLetra,
-                     letraBold);
-        cObjeto& o = s.Item(s.Count());
-        // The measure is kept when the box is drawn in the font it was
-        // measured in (a box stores its size in whole points).
-        if (o.fuente() == f.nombre && float(o.tamañoFuente()) == f.puntos &&
-            o.fuenteBold() == f.negrita) {
-            m->generacion = interno::generacion(anchoTabulacion_);
-            o.medida_ = std::move(m);
-        }
-        altoLinea_ = std::max(altoLinea_, alto);
+    // A growing box is measured whole first; the page break, if any, is
+    // decided for the box and its row, not word by word.
+    std::shared_ptr<MedidaTexto> m;
+    float alto = h + separaciones;
+    if (puedecrecer_) {
+        m = medidor_->mide(cad, f, w - sepIzquierda_ - sepDerecha_, wordwrap_, anchoTabulacion_);
+        alto = m->altoTexto + separaciones;
     }
+    // The box's own height decides whether it fits, so a line in a larger
+    // font than the last one does not run into the footer.
+    if (enCuerpo)
+        haceSitio(alto, puedecrecer_ ? h + separaciones : alto);
+
+    addCajaTexto(s.cursorX(), s.cursorY(), cad, jus, w, alto, false, tipoLetra, tamañoLetra,
+                 letraBold);
+    cObjeto& o = s.Item(s.Count());
+    if (enCuerpo)
+        fila_.push_back(&o);
+    if (m) {
+        m->generacion = interno::generacion(anchoTabulacion_);
+        o.medida_ = std::move(m);
+    }
+    if (enCuerpo && puedecrecer_ && o.Y() + alto > limiteInferior())
+        parte(o);
+    else if (puedecrecer_ || filaExtra_ > 0)
+        altoLinea_ = std::max(altoLinea_, alto);
+    else
+        altoLinea_ = alto;
     s.cursorX(s.cursorX() + w);
     if (!enCuerpo)
         s.altura(std::max(s.altura(), s.cursorY() + altoLinea_));
@@ -482,11 +690,9 @@ void dIdoriv::addCajaTexto(const Longitud& x, const Longitud& Y, const QString& 
         return;
     cObjetos& s = *actual_;
     const float cx = convierte(x), cy = convierte(Y), cw = convierte(ancho), ch = convierte(alto);
-    if (s.nObjetos() == std::numeric_limits<int32_t>::max())
-        interno::desbordamiento();
-    s.nObjetos(s.nObjetos() + 1);
-    const QString clave = QString::number(s.nObjetos());
-    cObjeto& o = s.Add(clave, clave);
+    const float puntos = tamañoLetra > 0 ? tamañoLetra : tamanoFuente_;
+    const int16_t enteros = interno::redondea16(puntos);
+    cObjeto& o = nuevoObjeto(s);
     o.pagina(s.pagina());
     if (variable)
         o.tipo(QStringLiteral("V"));
@@ -500,7 +706,10 @@ void dIdoriv::addCajaTexto(const Longitud& x, const Longitud& Y, const QString& 
     o.tamañoBorde(tamanoBorde_);
     o.wordwrap(wordwrap_);
     o.fuente(tipoLetra.isEmpty() ? fuente_ : tipoLetra);
-    o.tamañoFuente(interno::redondea16(tamañoLetra > 0 ? tamañoLetra : tamanoFuente_));
+    // Whole points for the classic property; the box is drawn at the size it
+    // was measured in.
+    o.tamañoFuente(enteros);
+    o.tamañoFuenteExacto(puntos);
     o.fuenteBold(fuenteBold_ || letraBold);
     o.puedecrecer(puedecrecer_);
     o.colorLetra(colorLetra_);
@@ -525,11 +734,7 @@ void dIdoriv::addGrafico(const Longitud& x, const Longitud& Y, const QString& gr
         return;
     cObjetos& s = *actual_;
     const float cx = convierte(x), cy = convierte(Y), cw = convierte(ancho), ch = convierte(alto);
-    if (s.nObjetos() == std::numeric_limits<int32_t>::max())
-        interno::desbordamiento();
-    s.nObjetos(s.nObjetos() + 1);
-    const QString clave = QString::number(s.nObjetos());
-    cObjeto& o = s.Add(clave, clave);
+    cObjeto& o = nuevoObjeto(s);
     o.pagina(s.pagina());
     o.tipo(QStringLiteral("G"));
     o.x(cx);
@@ -561,15 +766,21 @@ void dIdoriv::finGrupo()
         altoGrupo_ = altoAcumuladoGrupo_;
         altoAcumuladoGrupo_ = 0;
     }
+    if (filaExtra_ > 0)
+        asientaFila();
     cObjetos& c = cuerpo();
-    if (c.cursorY() + altoGrupo_ > limiteInferior())
+    fila_.clear();
+    if (c.cursorY() + altoGrupo_ > limiteInferior()) {
+        if (altoGrupo_ > limitePagina(c.pagina() + 1)) {
+            // Taller than a page: it would not fit on the next one either.
+            copiaGrupoPartido();
+            return;
+        }
         nuevaPagina();
+    }
     for (const cObjeto& b : coleccion(aSecBuffer)) {
-        if (c.nObjetos() == std::numeric_limits<int32_t>::max())
-            interno::desbordamiento();
-        c.nObjetos(c.nObjetos() + 1);
-        const QString clave = QString::number(c.nObjetos());
-        cObjeto& o = c.Add(clave, clave);
+        cObjeto& o = nuevoObjeto(c);
+        const QString clave = o.Key;
         o = b;
         o.Key = clave;
         o.pagina(c.pagina());
@@ -578,6 +789,69 @@ void dIdoriv::finGrupo()
     c.cursorY(c.cursorY() + altoGrupo_);
     compruebaPieInforme();
     altoUltimaLinea_ = 0;
+    seccion(aSecReport);
+}
+
+// A group from the buffer taller than a page goes into the body row by row,
+// as its lines were laid out, each row moving to the next page when it does
+// not fit and a growing box taller than a page parted over the pages.
+void dIdoriv::copiaGrupoPartido()
+{
+    cObjetos& c = cuerpo();
+    const cObjetos& buffer = coleccion(aSecBuffer);
+    // Body position = buffer position + desplazamiento, on the body's page.
+    float desplazamiento = c.cursorY();
+    float fondoBuffer = 0;
+    auto it = buffer.begin();
+    while (it != buffer.end()) {
+        // A row: the objects laid out one after another at one height.
+        const float yFila = it->Y();
+        objetosLinea_.clear();
+        fila_.clear();
+        altoLinea_ = 0;
+        c.cursorX(0);
+        c.cursorY(yFila + desplazamiento);
+        float altoBuffer = 0;
+        for (; it != buffer.end() && it->Y() == yFila; ++it) {
+            const cObjeto& b = *it;
+            altoBuffer = std::max(altoBuffer, b.alto());
+            const bool crece = b.puedecrecer() && b.tipo().isEmpty();
+            const float unaLinea =
+                medidor_->altoEspacio({b.fuente(), b.tamañoFuenteExacto(), b.fuenteBold()}) +
+                b.sepTop() + b.sepBottom();
+            haceSitio(b.alto(), crece ? unaLinea : b.alto());
+            cObjeto& o = nuevoObjeto(c);
+            const QString clave = o.Key;
+            o = b;
+            o.Key = clave;
+            o.pagina(c.pagina());
+            o.Y(c.cursorY());
+            fila_.push_back(&o);
+            if (crece)
+                objetosLinea_.push_back(&o);
+            if (crece && o.Y() + o.alto() > limiteInferior())
+                parte(o);
+            else
+                altoLinea_ = std::max(altoLinea_, o.alto());
+        }
+        fondoBuffer = std::max(fondoBuffer, yFila + altoBuffer);
+        if (filaExtra_ > 0) {
+            asientaFila();
+        } else {
+            for (cObjeto* o : objetosLinea_)
+                o->alto(altoLinea_);
+            c.cursorY(c.cursorY() + altoLinea_);
+        }
+        desplazamiento = c.cursorY() - (yFila + altoBuffer);
+    }
+    // Room the caller asked for below the rows.
+    c.cursorY(std::min(c.cursorY() + std::max(0.0f, altoGrupo_ - fondoBuffer), limiteInferior()));
+    objetosLinea_.clear();
+    fila_.clear();
+    c.cursorX(0);
+    compruebaPieInforme();
+    altoUltimaLinea_ = 0;
+    altoLinea_ = altoEspacio() + sepArriba_ + sepAbajo_;
     seccion(aSecReport);
 }
 

@@ -16,11 +16,11 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QImageReader>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
 #include <QPrinter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +49,24 @@ bool numeroDePagina(const QString& t, int& n)
         return false;
     n = int(std::nearbyint(d));
     return true;
+}
+
+// Whether the device is a raster (image, pixmap, widget), where a mask pen
+// combines colours, or a vector surface (PDF, printer, picture), whose
+// engines ignore raster operations even where they claim them.
+bool esVectorial(const QPaintDevice* d)
+{
+    if (!d)
+        return true;
+    switch (d->devType()) {
+    case QInternal::Image:
+    case QInternal::Pixmap:
+    case QInternal::Widget:
+    case QInternal::CustomRaster:
+        return false;
+    default:
+        return true;
+    }
 }
 
 // Pixels per twip of a device at a zoom.
@@ -88,19 +106,21 @@ std::vector<int16_t> dIdoriv::paginasDelIntervalo(const QString& intervalo, int1
     return todas;
 }
 
-std::shared_ptr<const MedidaTexto> dIdoriv::medida(const cObjeto& o, const QString& texto) const
+std::shared_ptr<const MedidaTexto> dIdoriv::medida(const cObjeto& o, const QString& texto,
+                                                   bool guarda) const
 {
-    const FuenteMedida f{o.fuente(), float(o.tamañoFuente()), o.fuenteBold()};
+    const FuenteMedida f{o.fuente(), o.tamañoFuenteExacto(), o.fuenteBold()};
     const float iw = o.ancho() - o.sepLeft() - o.sepRight();
     if (o.tipo() == QLatin1String("V"))
         return medidor_->mide(texto, f, iw, o.wordwrap(), anchoTabulacion_);
     const uint64_t g = interno::generacion(anchoTabulacion_);
-    if (!o.medida_ || o.medida_->generacion != g) {
-        auto m = medidor_->mide(texto, f, iw, o.wordwrap(), anchoTabulacion_);
-        m->generacion = g;
-        o.medida_ = std::move(m);
-    }
-    return o.medida_;
+    if (o.medida_ && o.medida_->generacion == g)
+        return o.medida_;
+    auto m = medidor_->mide(texto, f, iw, o.wordwrap(), anchoTabulacion_);
+    m->generacion = g;
+    if (guarda)
+        o.medida_ = m;
+    return m;
 }
 
 void dIdoriv::dibujaObjeto(const cObjeto& o, Superficie& s, float desplazamiento)
@@ -122,7 +142,12 @@ void dIdoriv::dibujaObjeto(const cObjeto& o, Superficie& s, float desplazamiento
         return;
     }
 
+    // On a raster the background is combined with a mask pen (destination AND
+    // colour) after the text, which keeps the text visible. A vector surface
+    // cannot combine: there the background goes first, and the text and its
+    // opaque cells take the colours the mask would have given them.
     const bool fondo = o.colorFondo() != colorBlanco;
+    const Color mascara = s.vectorial ? o.colorFondo() : colorBlanco;
     p.setRenderHint(QPainter::Antialiasing, false);
     if (fondo && s.vectorial)
         p.fillRect(caja, aQColor(o.colorFondo()));
@@ -132,10 +157,11 @@ void dIdoriv::dibujaObjeto(const cObjeto& o, Superficie& s, float desplazamiento
         texto.replace(QLatin1String("%p"), QString::number(paginaDibujada_));
         texto.replace(QLatin1String("%P"), QString::number(paginas()));
     }
-    const std::shared_ptr<const MedidaTexto> m = medida(o, texto);
+    const std::shared_ptr<const MedidaTexto> m = medida(o, texto, !s.papel);
     const float anchoInterior = o.ancho() - o.sepLeft() - o.sepRight();
     const float fondoInterior = Y + o.alto() - o.sepBottom();
-    const QColor letra = aQColor(o.colorLetra());
+    const QColor letra = aQColor(o.colorLetra() & mascara);
+    const QColor celda = aQColor(colorBlanco & mascara);
     float y = Y + o.sepTop();
     QList<quint32> glifos;
     QList<QPointF> posiciones;
@@ -150,7 +176,7 @@ void dIdoriv::dibujaObjeto(const cObjeto& o, Superficie& s, float desplazamiento
         else if (o.jusH() == aJusHDrch)
             x += anchoInterior - l.ancho;
         if (!fuenteTransparente_)
-            p.fillRect(QRectF(x, y, l.ancho, m->altoLinea), Qt::white);
+            p.fillRect(QRectF(x, y, l.ancho, m->altoLinea), celda);
         p.setPen(letra);
         for (uint32_t t = l.primerTramo; t < l.primerTramo + l.nTramos; ++t) {
             const TramoGlifos& tr = m->tramos[t];
@@ -169,8 +195,6 @@ void dIdoriv::dibujaObjeto(const cObjeto& o, Superficie& s, float desplazamiento
         y += m->altoLinea;
     }
 
-    // On a raster surface the background is combined with a mask pen
-    // (destination AND colour) over the text, which keeps the text visible.
     if (!s.vectorial)
         p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
     if (fondo && !s.vectorial)
@@ -231,16 +255,20 @@ void dIdoriv::dibujaSecciones(int16_t p, Superficie& s,
 
     if (p == paginas()) {
         const cObjetos* c = secciones_[aSecReport - 1].get();
+        // Where the body ends: a row still open over several pages ends on
+        // its last one.
+        const int ultimaCuerpo = c ? c->pagina() + filaExtra_ : 0;
+        const float finCuerpo = filaExtra_ > 0 ? filaAltoFinal_ : (c ? c->cursorY() : 0.0f);
         float d;
         if (pieAbajo_)
             // At the bottom of the body area on every page, page 1 included.
             d = altoUtil() - h(aSecPiePagina) - h(asecPieInforme);
-        else if (c && p > c->pagina())
+        else if (c && p > ultimaCuerpo)
             // The footer did not fit under the last body line: it opens the
             // extra page instead of starting where that line ended.
             d = h(aSecCabezaPagina);
         else
-            d = (c ? c->cursorY() : 0.0f) + h(aSecCabezaPagina) + cabezaInforme;
+            d = finCuerpo + h(aSecCabezaPagina) + cabezaInforme;
         dibuja(asecPieInforme, d);
     }
     dibuja(aSecPiePagina, altoUtil() - h(aSecPiePagina));
@@ -276,7 +304,7 @@ bool dIdoriv::imprimeEn(QPagedPaintDevice& destino, const QString& dispositivo,
     Superficie s;
     s.pintor = &pintor;
     s.papel = true;
-    s.vectorial = !pintor.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+    s.vectorial = esVectorial(&destino);
     s.pixelesPorTwip = pixelesPorTwip(destino, 1.0f);
     pintor.scale(destino.logicalDpiX() / 1440.0, destino.logicalDpiY() / 1440.0);
     // The device's origin is the corner of the paper, the drawing's is the
@@ -334,15 +362,44 @@ bool dIdoriv::imprime(const QString& intervalo, int16_t nCopias)
 
 bool dIdoriv::guardaPdf(const QString& fichero, const QString& intervalo, int16_t nCopias)
 {
+    // An export without pages is a failure: the file is not written, and an
+    // older file of that name must not pass for this export.
+    if (nCopias < 1) {
+        mensajeErrorImpresion(fichero, QStringLiteral("El número de copias debe ser al menos 1."));
+        return false;
+    }
+    if (paginasDelIntervalo(intervalo, 1).empty()) {
+        mensajeErrorImpresion(fichero, QStringLiteral("El intervalo no contiene ninguna página del informe."));
+        return false;
+    }
     ajustaMargenes();
-    QPdfWriter pdf(fichero);
-    pdf.setResolution(1200);
-    pdf.setCreator(nombreProducto() + QStringLiteral(" v") + versionRolvex());
-    pdf.setTitle(nombreDocumento_);
-    const QPageSize tam(QSizeF(anchoPagina_ / interno::twipsPorMm, altoPagina_ / interno::twipsPorMm),
-                        QPageSize::Millimeter, formulario_, QPageSize::FuzzyMatch);
-    pdf.setPageLayout(QPageLayout(tam, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    return imprimeEn(pdf, fichero, intervalo, nCopias, {});
+    // Written beside the target and put in its place only when complete:
+    // a failed export leaves any older file as it was.
+    QSaveFile destino(fichero);
+    if (!destino.open(QIODevice::WriteOnly)) {
+        mensajeErrorImpresion(fichero, QStringLiteral("No se puede escribir el fichero: ") +
+                                           destino.errorString());
+        return false;
+    }
+    {
+        QPdfWriter pdf(&destino);
+        pdf.setResolution(1200);
+        pdf.setCreator(nombreProducto() + QStringLiteral(" v") + versionRolvex());
+        pdf.setTitle(nombreDocumento_);
+        const QPageSize tam(QSizeF(anchoPagina_ / interno::twipsPorMm, altoPagina_ / interno::twipsPorMm),
+                            QPageSize::Millimeter, formulario_, QPageSize::FuzzyMatch);
+        pdf.setPageLayout(QPageLayout(tam, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        if (!imprimeEn(pdf, fichero, intervalo, nCopias, {})) {
+            destino.cancelWriting();
+            return false;
+        }
+    }
+    if (!destino.commit()) {
+        mensajeErrorImpresion(fichero, QStringLiteral("No se puede escribir el fichero: ") +
+                                           destino.errorString());
+        return false;
+    }
+    return true;
 }
 
 QSize dIdoriv::tamañoMuestra(float zcoef, const QPaintDevice& d) const
@@ -360,7 +417,7 @@ void dIdoriv::muestraPagina(QPainter& pic, int16_t p, float& zc, float zcoef)
     Superficie s;
     s.pintor = &pic;
     s.papel = dynamic_cast<QPagedPaintDevice*>(pic.device()) != nullptr;
-    s.vectorial = !pic.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+    s.vectorial = esVectorial(pic.device());
     s.pixelesPorTwip = pic.device() ? pixelesPorTwip(*pic.device(), zcoef) : zcoef / 15.0;
     pic.save();
     pic.scale(s.pixelesPorTwip, s.pixelesPorTwip);
@@ -416,6 +473,11 @@ void dIdoriv::estableceAltoAncho(const Longitud& alto, const Longitud& ancho)
         auto milesimas = [this](const Longitud& v) {
             return std::llround(double(convierte(v)) / interno::twipsPorMm * 1000.0);
         };
+        // A paper of no size would make every line open a page of its own.
+        const float a = convierte(alto), w = convierte(ancho);
+        if (!(a > 0) || !(w > 0) || !std::isfinite(a) || !std::isfinite(w))
+            throw plataforma::Error(plataforma::errores::argumentoNoValido, QStringLiteral("dIdoriv"),
+                                    QStringLiteral("El alto y el ancho del papel deben ser mayores que cero."));
         const long long milAlto = milesimas(alto);
         const long long milAncho = milesimas(ancho);
         formulario_ = QStringLiteral("vox9_") + alto.aTexto() + QLatin1Char('x') + ancho.aTexto();

@@ -44,10 +44,11 @@ namespace rolvex {
 // dibujaObjeto applies the device's resolution and the zoom.
 struct Superficie {
     QPainter* pintor = nullptr;
-    // Paper (printer or PDF file): borders keep their look on paper.
+    // Paper (printer or PDF file): borders keep their look on paper, and
+    // the measures made to draw a page are not kept on the boxes.
     bool papel = false;
-    // The device cannot combine colours with a mask pen (vector output):
-    // backgrounds are painted before the text instead of after it.
+    // A vector device (PDF, printer), which cannot combine colours with a
+    // mask pen: backgrounds are painted before the text instead of after it.
     bool vectorial = false;
     double pixelesPorTwip = 1.0;  // device pixels per twip, zoom included
     QHash<QString, QImage> imagenes;  // pictures loaded once per job

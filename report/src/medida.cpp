@@ -19,6 +19,8 @@ struct Palabra {
     float ancho;
 };
 
+}  // namespace
+
 // A paragraph measured once on a single unbroken line.
 //
 // Plain text whose every character has its own glyph in the face (the usual
@@ -79,6 +81,8 @@ private:
     std::unique_ptr<QTextLayout> layout_;
     QTextLine linea_;
 };
+
+namespace {
 
 // Next character boundary after i that does not split a surrogate pair.
 int siguiente(const QString& s, int i)
@@ -208,9 +212,91 @@ float Medidor::anchoTexto(const QString& texto, const FuenteMedida& f)
     return p.x(int(texto.size()));
 }
 
+namespace {
+
+// Height of a paragraph by the layout rule of growing boxes: a word that makes
+// the line reach the inner width starts a new line (with wordwrap) or is left
+// out.
+float altoPorRegla(const std::vector<Palabra>& palabras, float ancho, float espacio, bool wordwrap,
+                   float h)
+{
+    float alto = h;
+    float anchoMedido = 0;
+    bool lineaVacia = true;
+    for (const Palabra& w : palabras) {
+        if (anchoMedido + espacio + w.ancho >= ancho) {
+            if (wordwrap) {
+                if (!lineaVacia)
+                    alto += h;
+                anchoMedido = w.ancho;
+                lineaVacia = w.fin == w.inicio;
+            }
+        } else if (lineaVacia) {
+            anchoMedido = w.ancho;
+            lineaVacia = w.fin == w.inicio;
+        } else {
+            anchoMedido += espacio + w.ancho;
+        }
+    }
+    return alto;
+}
+
+// Output lines of a paragraph by the drawing rule: words are added while the
+// line stays within the inner width. Words are separated by one space in the
+// paragraph, so a line is the stretch from its first word to its last; a
+// piece of a cut word is never followed on its line. Calls
+// guarda(desde, hasta, anchoLinea) for each printed line (with wordwrap
+// false, only the first).
+template <class Guarda>
+void lineasDeSalida(const QString& p, const ParrafoFormado& pf, const std::vector<Palabra>& palabras,
+                    float ancho, float espacio, bool wordwrap, Guarda&& guarda)
+{
+    size_t i = 0;
+    bool primera = true;
+    while (i < palabras.size()) {
+        const int desde = palabras[i].inicio;
+        int hasta = palabras[i].fin;
+        float anchoLinea = palabras[i].ancho;
+        size_t j = i + 1;
+        while (j < palabras.size()) {
+            const float a = anchoLinea + espacio + palabras[j].ancho;
+            if (a > ancho || palabras[j].inicio != hasta + 1)
+                break;
+            anchoLinea = a;
+            hasta = palabras[j].fin;
+            ++j;
+        }
+        if (j == i + 1 && anchoLinea > ancho) {
+            // A single character wider than the box: the longest prefix
+            // narrower than the box, possibly nothing.
+            int corte = desde;
+            while (corte < hasta && pf.x(siguiente(p, corte)) - pf.x(desde) < ancho)
+                corte = siguiente(p, corte);
+            hasta = corte;
+            anchoLinea = pf.x(hasta) - pf.x(desde);
+        }
+        if (wordwrap || primera)
+            guarda(desde, hasta, anchoLinea);
+        primera = false;
+        i = j;
+    }
+    if (palabras.empty())
+        guarda(0, 0, 0.0f);
+}
+
+}  // namespace
+
+float Medidor::anchoEspacio(const Metricas& m)
+{
+    if (m.espacio < 0) {
+        const ParrafoFormado sp(QStringLiteral(" "), m.fuente, m.crudo);
+        m.espacio = sp.x(1);
+    }
+    return m.espacio;
+}
+
 std::shared_ptr<MedidaTexto> Medidor::mide(const QString& texto, const FuenteMedida& f,
-                                           float ancho, bool wordwrap, int tab,
-                                           const std::function<void(float)>& trasPalabra)
+                                           float ancho, bool wordwrap, int tab)
 {
     auto m = std::make_shared<MedidaTexto>();
     const Metricas& met = metricas(f);
@@ -218,114 +304,77 @@ std::shared_ptr<MedidaTexto> Medidor::mide(const QString& texto, const FuenteMed
     m->altoLinea = h;
     m->ascenso = met.ascenso;
     const QFont& qf = met.fuente;
-    float espacio = -1;
-
-    auto guardaLinea = [&](const ParrafoFormado& pf, int desde, int hasta, float anchoLinea) {
-        LineaTexto l;
-        l.ancho = anchoLinea;
-        l.primerTramo = uint32_t(m->tramos.size());
-        if (hasta > desde && pf.directo()) {
-            const float x0 = pf.x(desde);
-            TramoGlifos t;
-            t.primero = uint32_t(m->glifos.size());
-            t.cuantos = uint32_t(hasta - desde);
-            t.fuente = met.indice;
-            for (int i = desde; i < hasta; ++i) {
-                m->glifos.push_back(pf.glifo(i));
-                m->xs.push_back(pf.x(i) - x0);
-            }
-            m->tramos.push_back(t);
-            ++l.nTramos;
-        } else if (hasta > desde) {
-            const float x0 = pf.x(desde);
-            for (const QGlyphRun& run : pf.glifos(desde, hasta - desde)) {
-                const QList<quint32> g = run.glyphIndexes();
-                const QList<QPointF> pos = run.positions();
-                if (g.isEmpty())
-                    continue;
-                TramoGlifos t;
-                t.primero = uint32_t(m->glifos.size());
-                t.cuantos = uint32_t(g.size());
-                t.fuente = indiceFuente(run.rawFont());
-                for (qsizetype i = 0; i < g.size(); ++i) {
-                    m->glifos.push_back(g[i]);
-                    m->xs.push_back(float(pos[i].x()) - x0);
-                }
-                m->tramos.push_back(t);
-                ++l.nTramos;
-            }
-        }
-        m->lineas.push_back(l);
-    };
+    const float espacio = anchoEspacio(met);
 
     for (const QString& p : parrafos(texto, tab)) {
         const ParrafoFormado pf(p, qf, met.crudo);
-        if (espacio < 0) {
-            const ParrafoFormado sp(QStringLiteral(" "), qf, met.crudo);
-            espacio = sp.x(1);
-        }
         const std::vector<Palabra> palabras = partePalabras(p, pf, ancho);
-
-        // Height by the layout rule: a word that makes the line reach the
-        // inner width starts a new line (with wordwrap) or is left out.
-        m->altoTexto += h;
-        float anchoMedido = 0;
-        bool lineaVacia = true;
-        for (const Palabra& w : palabras) {
-            if (anchoMedido + espacio + w.ancho >= ancho) {
-                if (wordwrap) {
-                    if (!lineaVacia)
-                        m->altoTexto += h;
-                    anchoMedido = w.ancho;
-                    lineaVacia = w.fin == w.inicio;
-                }
-            } else if (lineaVacia) {
-                anchoMedido = w.ancho;
-                lineaVacia = w.fin == w.inicio;
-            } else {
-                anchoMedido += espacio + w.ancho;
-            }
-            if (trasPalabra)
-                trasPalabra(m->altoTexto);
-        }
-
-        // Output lines by the drawing rule: words are added while the line
-        // stays within the inner width. Words are separated by one space in
-        // the paragraph, so a line is the stretch from its first word to its
-        // last; a piece of a cut word is never followed on its line.
-        size_t i = 0;
-        bool primera = true;
-        while (i < palabras.size()) {
-            const int desde = palabras[i].inicio;
-            int hasta = palabras[i].fin;
-            float anchoLinea = palabras[i].ancho;
-            size_t j = i + 1;
-            while (j < palabras.size()) {
-                const float a = anchoLinea + espacio + palabras[j].ancho;
-                if (a > ancho || palabras[j].inicio != hasta + 1)
-                    break;
-                anchoLinea = a;
-                hasta = palabras[j].fin;
-                ++j;
-            }
-            if (j == i + 1 && anchoLinea > ancho) {
-                // A single character wider than the box: the longest prefix
-                // narrower than the box, possibly nothing.
-                int corte = desde;
-                while (corte < hasta && pf.x(siguiente(p, corte)) - pf.x(desde) < ancho)
-                    corte = siguiente(p, corte);
-                hasta = corte;
-                anchoLinea = pf.x(hasta) - pf.x(desde);
-            }
-            if (wordwrap || primera)
-                guardaLinea(pf, desde, hasta, anchoLinea);
-            primera = false;
-            i = j;
-        }
-        if (palabras.empty())
-            guardaLinea(pf, 0, 0, 0);
+        m->altoTexto += altoPorRegla(palabras, ancho, espacio, wordwrap, h);
+        lineasDeSalida(p, pf, palabras, ancho, espacio, wordwrap,
+                       [&](int desde, int hasta, float anchoLinea) {
+                           guardaLinea(*m, met, pf, desde, hasta, anchoLinea);
+                       });
     }
+    // The two rules part ways on a few texts (a line that opens with an empty
+    // word before a long one): the box is never lower than its printed lines.
+    m->altoTexto = std::max(m->altoTexto, float(m->lineas.size()) * h);
     return m;
+}
+
+std::vector<Medidor::Corte> Medidor::cortes(const QString& texto, const FuenteMedida& f,
+                                            float ancho, bool wordwrap, int tab)
+{
+    std::vector<Corte> c;
+    const Metricas& met = metricas(f);
+    const float espacio = anchoEspacio(met);
+    int n = 0;
+    for (const QString& p : parrafos(texto, tab)) {
+        const ParrafoFormado pf(p, met.fuente, met.crudo);
+        lineasDeSalida(p, pf, partePalabras(p, pf, ancho), ancho, espacio, wordwrap,
+                       [&](int desde, int hasta, float) { c.push_back({n, desde, hasta}); });
+        ++n;
+    }
+    return c;
+}
+
+void Medidor::guardaLinea(MedidaTexto& m, const Metricas& met, const ParrafoFormado& pf, int desde,
+                          int hasta, float anchoLinea)
+{
+    LineaTexto l;
+    l.ancho = anchoLinea;
+    l.primerTramo = uint32_t(m.tramos.size());
+    if (hasta > desde && pf.directo()) {
+        const float x0 = pf.x(desde);
+        TramoGlifos t;
+        t.primero = uint32_t(m.glifos.size());
+        t.cuantos = uint32_t(hasta - desde);
+        t.fuente = met.indice;
+        for (int i = desde; i < hasta; ++i) {
+            m.glifos.push_back(pf.glifo(i));
+            m.xs.push_back(pf.x(i) - x0);
+        }
+        m.tramos.push_back(t);
+        ++l.nTramos;
+    } else if (hasta > desde) {
+        const float x0 = pf.x(desde);
+        for (const QGlyphRun& run : pf.glifos(desde, hasta - desde)) {
+            const QList<quint32> g = run.glyphIndexes();
+            const QList<QPointF> pos = run.positions();
+            if (g.isEmpty())
+                continue;
+            TramoGlifos t;
+            t.primero = uint32_t(m.glifos.size());
+            t.cuantos = uint32_t(g.size());
+            t.fuente = indiceFuente(run.rawFont());
+            for (qsizetype i = 0; i < g.size(); ++i) {
+                m.glifos.push_back(g[i]);
+                m.xs.push_back(float(pos[i].x()) - x0);
+            }
+            m.tramos.push_back(t);
+            ++l.nTramos;
+        }
+    }
+    m.lineas.push_back(l);
 }
 
 }  // namespace rolvex

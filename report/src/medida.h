@@ -16,7 +16,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +49,8 @@ struct MedidaTexto {
     std::vector<float> xs;  // glyph origin from the start of its line
 };
 
+class ParrafoFormado;
+
 struct FuenteMedida {
     QString nombre;
     float puntos = 0;
@@ -66,12 +67,20 @@ public:
     float altoEspacio(const FuenteMedida& f);
     float ascenso(const FuenteMedida& f);
 
-    // Measures text for a box of inner width `ancho`. `trasPalabra` (may be
-    // empty) is called after each word of the layout rule with the text
-    // height so far, so the layout can break the page in the middle of it.
+    // Measures text for a box of inner width `ancho`.
     std::shared_ptr<MedidaTexto> mide(const QString& texto, const FuenteMedida& f, float ancho,
-                                      bool wordwrap, int tab,
-                                      const std::function<void(float)>& trasPalabra = {});
+                                      bool wordwrap, int tab);
+
+    // Where each printed line of the same measure lies: its paragraph (as
+    // `parrafos` gives them) and its characters there, from its first word
+    // to the end of its last.
+    struct Corte {
+        int parrafo = 0;
+        int desde = 0;
+        int hasta = 0;
+    };
+    std::vector<Corte> cortes(const QString& texto, const FuenteMedida& f, float ancho, bool wordwrap,
+                              int tab);
 
     const QRawFont& fuente(uint16_t i) const { return fuentes_[i]; }
     // Width in twips of a text in a font (one shaping).
@@ -84,6 +93,7 @@ private:
         QRawFont crudo;   // the face at its size in twips
         uint16_t indice = 0;  // of `crudo` in fuentes_
         QFont fuente;
+        mutable float espacio = -1;  // width of a space, measured on first use
     };
     // A face at a size: the name, the pixel size in twips and the weight.
     // Two sizes in points that round to the same twips are the same face.
@@ -96,6 +106,9 @@ private:
     static Clave clave(const FuenteMedida& f);
     const Metricas& metricas(const FuenteMedida& f);
     uint16_t indiceFuente(const QRawFont& rf);
+    static float anchoEspacio(const Metricas& m);
+    void guardaLinea(MedidaTexto& m, const Metricas& met, const ParrafoFormado& pf, int desde,
+                     int hasta, float anchoLinea);
 
     // A report uses a handful of faces, looked up thousands of times: a short
     // list searched in order beats building and hashing a text key.

@@ -51,26 +51,6 @@ bool marcado(const QImage& img, int x, int y)
     return false;
 }
 
-struct Palabra {
-    QString texto;
-    double xMin, xMax, yMin;
-};
-// Words with their boxes in points, from pdftotext -bbox.
-QList<Palabra> palabras(const QString& pdf)
-{
-    QList<Palabra> ps;
-    static const QRegularExpression re(QStringLiteral(
-        "<word xMin=\"(-?[\\d.]+)\" yMin=\"(-?[\\d.]+)\" xMax=\"(-?[\\d.]+)\" yMax=\"-?[\\d.]+\">([^<]*)</word>"));
-    const QString html = prueba::ejecuta(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf,
-                                                                        QStringLiteral("-")});
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        ps << Palabra{m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(),
-                      m.captured(2).toDouble()};
-    }
-    return ps;
-}
-
 }  // namespace
 
 TEST(MuestraPagina, ImagenDelAreaImprimibleAlZoomPedido)
@@ -173,18 +153,57 @@ TEST(GuardaPdf, IntervalosYCopias)
         {QStringLiteral("x-3,1"), 1, {1}},
         {QStringLiteral("3-2,2"), 1, {2}},
         {QStringLiteral("1-3"), 2, {1, 2, 3, 1, 2, 3}},
-        {QStringLiteral("7"), 1, {}},
     };
     QTemporaryDir dir;
     int i = 0;
     for (const Caso& c : casos) {
         const QString pdf = dir.filePath(QStringLiteral("i%1.pdf").arg(i++));
         ASSERT_TRUE(r->guardaPdf(pdf, c.intervalo, c.copias)) << c.intervalo.toStdString();
-        if (c.esperado.isEmpty())
-            EXPECT_FALSE(QFile::exists(pdf)) << "nada que imprimir, ningún documento";
-        else
-            EXPECT_EQ(numeros(pdf), c.esperado) << c.intervalo.toStdString();
+        EXPECT_EQ(numeros(pdf), c.esperado) << c.intervalo.toStdString();
     }
+}
+
+TEST(GuardaPdf, NadaQueExportarEsUnFalloQueNoTocaElFicheroAnterior)
+{
+    INFORME_O_SALE(r);
+    paginas(*r, 5);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("informe.pdf"));
+    auto escribe = [&](const QByteArray& datos) {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(datos);
+    };
+    auto contenido = [&] {
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    escribe("exportación anterior");
+    struct Caso {
+        QString intervalo;
+        int16_t copias;
+        QString motivo;
+    };
+    const QString sinPaginas = QStringLiteral("El intervalo no contiene ninguna página del informe.");
+    const QString sinCopias = QStringLiteral("El número de copias debe ser al menos 1.");
+    const Caso casos[] = {
+        {QStringLiteral("7"), 1, sinPaginas},
+        {QStringLiteral("x-3,9-12"), 1, sinPaginas},
+        {QString(), 0, sinCopias},
+        {QStringLiteral("1-2"), -3, sinCopias},
+    };
+    for (const Caso& c : casos) {
+        plataforma::InteraccionGuionadaTemporal guion;
+        EXPECT_FALSE(r->guardaPdf(pdf, c.intervalo, c.copias)) << c.intervalo.toStdString();
+        ASSERT_EQ(guion->registros().size(), 1u) << c.intervalo.toStdString();
+        EXPECT_EQ(guion->registros()[0].texto, QStringLiteral("Error al intentar imprimir en la impresora: \n") +
+                                                   pdf + QStringLiteral("\n\n") + c.motivo);
+        EXPECT_EQ(contenido(), QByteArray("exportación anterior")) << c.intervalo.toStdString();
+    }
+    // A good export replaces the file, whole.
+    ASSERT_TRUE(r->guardaPdf(pdf, QStringLiteral("2-3")));
+    EXPECT_EQ(numeros(pdf), (QList<int>{2, 3}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("informe.pdf")});
 }
 
 TEST(GuardaPdf, JustificacionYCortesDePalabra)
@@ -206,9 +225,9 @@ TEST(GuardaPdf, JustificacionYCortesDePalabra)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("j.pdf"));
     ASSERT_TRUE(r->guardaPdf(pdf));
-    QHash<QString, Palabra> w;
+    QHash<QString, prueba::Palabra> w;
     QStringList trozos;
-    for (const Palabra& p : palabras(pdf)) {
+    for (const prueba::Palabra& p : prueba::palabrasPdf(pdf)) {
         w.insert(p.texto, p);
         if (p.texto.startsWith(QLatin1Char('A')) || p.texto.startsWith(QLatin1Char('G')) ||
             p.texto.front().isUpper())
@@ -217,14 +236,14 @@ TEST(GuardaPdf, JustificacionYCortesDePalabra)
     ASSERT_TRUE(w.contains(QStringLiteral("Izquierda")));
     EXPECT_NEAR(w[QStringLiteral("Izquierda")].xMin, 72.0, 1.0);
     EXPECT_NEAR(w[QStringLiteral("Derecha")].xMax, 216.0, 1.0);
-    const Palabra& c = w[QStringLiteral("Centro")];
+    const prueba::Palabra& c = w[QStringLiteral("Centro")];
     EXPECT_NEAR((c.xMin + c.xMax) / 2, 144.0, 1.0);
 
     // The long word is printed in pieces no wider than the box (50 points),
     // which together give the word back, one line each.
     QString junto;
     int piezas = 0;
-    for (const Palabra& p : palabras(pdf))
+    for (const prueba::Palabra& p : prueba::palabrasPdf(pdf))
         if (p.yMin > 72 + 1400 / 20.0 - 1 && p.yMin < 72 + (1400 + altoCortada) / 20.0 &&
             p.texto.at(0).isUpper()) {
             junto += p.texto;
@@ -249,7 +268,7 @@ TEST(GuardaPdf, TabuladoresComoEspaciosAlDibujar)
     auto xDeB = [&](int16_t tab) {
         r->anchoTabulacion(tab);
         EXPECT_TRUE(r->guardaPdf(pdf));
-        for (const Palabra& p : palabras(pdf))
+        for (const prueba::Palabra& p : prueba::palabrasPdf(pdf))
             if (p.texto == QLatin1String("b"))
                 return p.xMin;
         ADD_FAILURE() << "sin la b con tabulación " << tab;
@@ -293,6 +312,34 @@ TEST(EstableceAltoAncho, PapelConNombreYTamano)
     EXPECT_TRUE(guion->registros()[0].texto.startsWith(QStringLiteral("Error creando formulario.\n")));
     EXPECT_EQ(guion->registros()[0].icono, plataforma::Icono::Exclamacion);
     EXPECT_NEAR(r->altoPagina(), 8503.9, 0.1);  // unchanged
+}
+
+TEST(EstableceAltoAncho, TamanoCeroONegativoSeRechazaYQuedaElAnterior)
+{
+    INFORME_O_SALE(r);
+    r->estableceAltoAncho("150mm", "100mm");
+    struct Caso {
+        Longitud alto, ancho;
+    };
+    const Caso casos[] = {
+        {0, "100mm"}, {"150mm", 0}, {"-5mm", "100mm"}, {-1000, -1000}, {"0mm", "0mm"},
+    };
+    for (const Caso& c : casos) {
+        plataforma::InteraccionGuionadaTemporal guion;
+        r->estableceAltoAncho(c.alto, c.ancho);
+        ASSERT_EQ(guion->registros().size(), 1u) << c.alto.aTexto().toStdString();
+        EXPECT_EQ(guion->registros()[0].texto,
+                  QStringLiteral("Error creando formulario.\nEl alto y el ancho del papel deben ser "
+                                 "mayores que cero."));
+        EXPECT_EQ(guion->registros()[0].icono, plataforma::Icono::Exclamacion);
+        EXPECT_NEAR(r->altoPagina(), 8503.9, 0.1) << c.alto.aTexto().toStdString();
+        EXPECT_NEAR(r->anchoPagina(), 5669.3, 0.1) << c.alto.aTexto().toStdString();
+        EXPECT_EQ(r->formulario(), QStringLiteral("vox9_150mmx100mm"));
+    }
+    // The report goes on with the paper it had: lines share a page.
+    for (int i = 0; i < 3; ++i)
+        r->addTextoLn(QStringLiteral("línea %1").arg(i));
+    EXPECT_EQ(r->paginas(), 1);
 }
 
 TEST(Recorta, PrefijoMasLargoQueCabe)

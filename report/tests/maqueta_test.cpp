@@ -7,15 +7,6 @@ using namespace rolvex;
 
 namespace {
 
-// Bottom limit of the body on the body's current page.
-float limite(const dIdoriv& r)
-{
-    auto h = [&](aTipoSeccion s) { return r.objetos(s) ? r.objetos(s)->altura() : 0.0f; };
-    const bool primera = r.objetos(aSecReport)->pagina() == 1;
-    return r.altoUtil() - h(aSecCabezaPagina) - h(aSecPiePagina) -
-           (primera ? h(asecCabezaInforme) : 0.0f);
-}
-
 const cObjeto& ultimo(const dIdoriv& r, aTipoSeccion s = aSecReport)
 {
     const cObjetos& c = *r.objetos(s);
@@ -193,6 +184,7 @@ TEST(AddTexto, CajaCopiaLosValoresDelInformeYLasFuentesPedidas)
     EXPECT_EQ(o.jusH(), aJusHCentro);
     EXPECT_EQ(o.fuente(), QStringLiteral("Courier New"));
     EXPECT_EQ(o.tamañoFuente(), 8);  // whole points, half to even
+    EXPECT_FLOAT_EQ(o.tamañoFuenteExacto(), 8.5f);  // what it is measured and drawn in
     EXPECT_TRUE(o.fuenteBold());
     EXPECT_TRUE(o.borde());
     EXPECT_EQ(o.tipoBorde(), 3);
@@ -257,12 +249,12 @@ TEST(Paginas, ElLimiteDeLaPaginaUnoDescuentaLaCabeceraDelInforme)
     r->seccion(aSecPiePagina);
     r->altura(500);
     r->seccion(aSecReport);
-    const float limite1 = limite(*r);
+    const float limite1 = prueba::limiteCuerpo(*r);
     float limite2 = 0;
     for (int i = 0; r->paginas() < 3; ++i) {
         r->addTextoLn(QStringLiteral("línea %1").arg(i));
         if (r->paginas() == 2 && limite2 == 0)
-            limite2 = limite(*r);
+            limite2 = prueba::limiteCuerpo(*r);
     }
     EXPECT_NEAR(limite1 - limite2, -3000.0f, 0.01);
     // The last line of each page ends within one line of that page's limit.
@@ -288,7 +280,7 @@ TEST(Paginas, LineaQueNoCabePasaDePaginaYElGrupoConElla)
     r->puedecrecer(true);
     r->wordwrap(true);
     // Fill until a couple of lines are left.
-    while (r->posy() < limite(*r) - 600)
+    while (r->posy() < prueba::limiteCuerpo(*r) - 600)
         r->addTextoLn(QStringLiteral("relleno"));
     r->grupo(true);
     const cObjetos& c = *r->objetos(aSecReport);
@@ -346,7 +338,7 @@ TEST(Paginas, NuevoGrupoSeColocaEnteroYSaltaSiNoCabe)
     EXPECT_FLOAT_EQ(r->posy(), y + altoGrupo);
 
     // A group that does not fit starts the next page, whole.
-    while (r->posy() < limite(*r) - altoGrupo / 2)
+    while (r->posy() < prueba::limiteCuerpo(*r) - altoGrupo / 2)
         r->addTextoLn(QStringLiteral("relleno"));
     r->nuevoGrupo(0);
     r->addTextoLn(QStringLiteral("h1"));
@@ -369,7 +361,7 @@ TEST(Paginas, ElPieDelInformeQueNoCabeCuentaUnaPaginaMas)
     const float pie = r->objetos(asecPieInforme)->altura();
     EXPECT_GT(pie, 200.0f);
     r->seccion(aSecReport);
-    while (r->posy() + pie <= limite(*r))
+    while (r->posy() + pie <= prueba::limiteCuerpo(*r))
         r->addTextoLn(QStringLiteral("línea"));
     EXPECT_EQ(r->objetos(aSecReport)->pagina(), 1);
     EXPECT_EQ(r->paginas(), 2);

@@ -226,7 +226,9 @@ TEST(Vista, HojaMayorQueElControlSeDesplaza)
     const int hojaAlto = hoja->height() * 15, hojaAncho = hoja->width() * 15;
     EXPECT_EQ(vertical->maximum(), (hojaAlto - (400 * 15 - 375) + 240) / 15);
     EXPECT_EQ(horizontal->maximum(), (hojaAncho - 600 * 15 + 240) / 15);
-    EXPECT_EQ(vertical->singleStep(), 1);
+    // An arrow moves the sheet 15 steps, 225 twips.
+    EXPECT_EQ(vertical->singleStep(), 15);
+    EXPECT_EQ(horizontal->singleStep(), 15);
     EXPECT_EQ(vertical->pageStep(), 400);
     EXPECT_EQ(horizontal->pageStep(), 600);
     // Bars along the right and bottom edges, each short of the other.
@@ -236,6 +238,11 @@ TEST(Vista, HojaMayorQueElControlSeDesplaza)
     vertical->setValue(100);
     horizontal->setValue(30);
     EXPECT_EQ(hoja->pos(), QPoint(-30, 25 - 100));
+    vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(hoja->pos(), QPoint(-30 + 225 / 15, 25 - 100 - 225 / 15));
+    vertical->setValue(100);
+    horizontal->setValue(30);
     QWidget* pic = hijo<QWidget>(v, "pic");
     EXPECT_EQ(pic->pos(), hoja->pos() + QPoint(int(std::lround(r->offsetIzquierdo() / 15)),
                                                 int(std::lround(r->offsetSuperior() / 15))));

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -48,8 +50,19 @@ public:
 
     const QString& fuente() const { return fuente_; }
     void fuente(const QString& v) { fuente_ = v; olvidaMedida(); }
+    // Whole points, as the classic property holds the size.
     int16_t tamañoFuente() const { return tamanoFuente_; }
-    void tamañoFuente(int16_t v) { tamanoFuente_ = v; olvidaMedida(); }
+    void tamañoFuente(int16_t v) { tamanoFuente_ = v; puntos_ = v; olvidaMedida(); }
+    // The size the box was laid out in and is drawn in, fractions kept (7.5):
+    // measuring at one size and drawing at another would lose lines.
+    // tamañoFuente follows it rounded half to even.
+    float tamañoFuenteExacto() const { return puntos_; }
+    void tamañoFuenteExacto(float v)
+    {
+        puntos_ = v;
+        tamanoFuente_ = int16_t(std::clamp(std::nearbyint(v), -32768.0f, 32767.0f));
+        olvidaMedida();
+    }
     bool fuenteBold() const { return fuenteBold_; }
     void fuenteBold(bool v) { fuenteBold_ = v; olvidaMedida(); }
 
@@ -92,6 +105,7 @@ private:
     int16_t pagina_ = 0;
     aJusH jusH_ = aJusHIzq;
     int16_t tamanoFuente_ = 0;
+    float puntos_ = 0;
     int16_t tipoBorde_ = 0;
     bool fuenteBold_ = false;
     bool borde_ = false, fondoOpaco_ = false, wordwrap_ = false, puedecrecer_ = false;

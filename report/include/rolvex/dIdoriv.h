@@ -9,11 +9,17 @@
 // Invariants the layout keeps:
 //  - every object keeps the page and position it got when it was added;
 //    pages are never reflowed;
+//  - nothing laid out by addTexto or a group passes the bottom of the body
+//    of its page: a row that does not fit moves whole to the next page, a
+//    group taller than a page breaks like ordinary lines, and a growing box
+//    taller than the room left goes on, line by line, over the following
+//    pages (each part a box of its own);
 //  - body positions are relative to the top of the body area of their page,
 //    header and footer positions to the top of their band;
-//  - text is measured with the font metrics of the selected printer, once;
-//    drawing reuses that measure on every surface and at every zoom, so the
-//    preview breaks lines exactly where the paper does.
+//  - text is measured with the font metrics of the selected printer, once,
+//    at the box's exact (fractional) size; drawing reuses that measure on
+//    every surface and at every zoom, so the preview breaks lines exactly
+//    where the paper does.
 
 #include <rolvex/cObjeto.h>
 #include <rolvex/cObjetos.h>
@@ -222,10 +228,22 @@ private:
     void valoresIniciales();
     void leeMedidasImpresora();
     float limiteInferior() const;
+    float limitePagina(int) const;  // bottom limit of the body on a page
     cObjetos& coleccion(int32_t s);
     cObjetos& cuerpo() { return coleccion(aSecReport); }
     float altoEspacio();  // height of a space in the printer's current font
     void compruebaPieInforme();
+    cObjeto& nuevoObjeto(cObjetos& s);  // next key of the section, at the end
+
+    // Page breaks of the body (see the invariants above the class).
+    void siguientePagina();
+    bool bloque(int32_t desde, const std::vector<cObjeto*>& fila, float alto, float& arriba,
+                float& fondo) const;
+    void subeAPagina(int32_t desde, const std::vector<cObjeto*>& fila, float arriba);
+    void haceSitio(float alto, float primera);
+    void parte(cObjeto& o);
+    void asientaFila();
+    void copiaGrupoPartido();
 
     std::vector<int16_t> paginasDelIntervalo(const QString& intervalo, int16_t nCopias) const;
     bool imprimeEn(QPagedPaintDevice& destino, const QString& dispositivo,
@@ -235,7 +253,11 @@ private:
     void dibujaSecciones(int16_t p, Superficie& s,
                          const std::vector<const cObjeto*>* cuerpoPagina);
     void dibujaObjeto(const cObjeto& o, Superficie& s, float desplazamiento);
-    std::shared_ptr<const MedidaTexto> medida(const cObjeto& o, const QString& texto) const;
+    // The measure of a box's text; one made here is kept on the box when
+    // `guarda` (the preview redraws its pages; paper draws each page once, so
+    // keeping them would hold a measure of every box of the report).
+    std::shared_ptr<const MedidaTexto> medida(const cObjeto& o, const QString& texto,
+                                              bool guarda) const;
 
     // Sections, created on first use; index = aTipoSeccion - 1.
     std::array<std::unique_ptr<cObjetos>, 6> secciones_;
@@ -244,6 +266,15 @@ private:
 
     // Growing boxes of the current line, whose heights saltaLinea evens out.
     std::vector<cObjeto*> objetosLinea_;
+    // The body's current row: the boxes addTexto laid out on it since the
+    // last line break. A row that does not fit below the cursor moves to the
+    // next page whole; a growing box taller than the room left is parted into
+    // boxes on the following pages (filaExtra_ of them, the row's height on
+    // the last being filaAltoFinal_), and the body stays on the row's first
+    // page until the row is closed.
+    std::vector<cObjeto*> fila_;
+    int16_t filaExtra_ = 0;
+    float filaAltoFinal_ = 0;
     bool enAddTexto_ = false;
     float altoLinea_ = 0;
     float altoUltimaLinea_ = 0;

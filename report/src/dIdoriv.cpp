@@ -52,7 +52,7 @@ dIdoriv::dIdoriv() : medidor_(std::make_unique<Medidor>())
     nCopias_ = 1;
     nombreDocumento_ = nombreProducto();
     if (!buscaImpresoraPredeterminada()) {
-        qCInfo(lcInforme) << "No se ha encontrado la impresora predeterminada";
+        qCInfo(lcInforme, "No se ha encontrado la impresora predeterminada");
         // The caption is the product name followed directly by "v" and the
         // version, as the creation message has always shown it.
         plataforma::interaccion().mensaje(nombreProducto() + QStringLiteral("v") + versionRolvex(),
@@ -103,7 +103,7 @@ void dIdoriv::abreImpresora(int16_t indice)
     // The painter's origin is the paper's corner; placement adds the
     // printer's offsets back (see interno::Superficie).
     impresoraQt_->setFullPage(true);
-    qCDebug(lcInforme).noquote() << "Impresora" << indice << lista[indice];
+    qCDebug(lcInforme).noquote() << QStringLiteral("Impresora %1: %2").arg(indice).arg(lista[indice]);
 }
 
 QString dIdoriv::nombreImpresora() const

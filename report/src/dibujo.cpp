@@ -31,7 +31,8 @@ namespace {
 
 void mensajeErrorImpresion(const QString& dispositivo, const QString& descripcion)
 {
-    qCInfo(lcInforme).noquote() << "Error de impresión en" << dispositivo << ":" << descripcion;
+    qCInfo(lcInforme).noquote()
+        << QStringLiteral("Error de impresión en %1: %2").arg(dispositivo, descripcion);
     plataforma::interaccion().mensaje(
         interno::tituloMensajes(),
         QStringLiteral("Error al intentar imprimir en la impresora: ") + QLatin1Char('\n') +
@@ -141,7 +142,8 @@ void dIdoriv::dibujaObjeto(const cObjeto& o, const ContextoDibujo& c, float desp
             it = s.imagenes.insert(o.grafico(), lector.read());
             if (it->isNull())
                 qCWarning(lcInforme).noquote()
-                    << "No se puede leer la imagen" << o.grafico() << ":" << lector.errorString();
+                    << QStringLiteral("No se puede leer la imagen %1: %2")
+                           .arg(o.grafico(), lector.errorString());
         }
         // A picture that cannot be read is passed over; the page goes on.
         if (!it->isNull())
@@ -298,11 +300,12 @@ bool dIdoriv::imprimeEn(QPagedPaintDevice& destino, const QString& dispositivo,
 {
     const std::vector<int16_t> lista = paginasDelIntervalo(intervalo, nCopias);
     if (lista.empty()) {
-        qCDebug(lcInforme).noquote() << "Nada que imprimir en" << dispositivo << "del intervalo"
-                                     << intervalo;
+        qCDebug(lcInforme).noquote()
+            << QStringLiteral("Nada que imprimir en %1 (intervalo «%2»)").arg(dispositivo, intervalo);
         return true;  // nothing to print: no job, no blank sheet
     }
-    qCDebug(lcInforme).noquote() << "Páginas que se imprimen en" << dispositivo << ":" << lista.size();
+    qCDebug(lcInforme).noquote()
+        << QStringLiteral("Páginas para %1: %2").arg(dispositivo).arg(lista.size());
 
     // Body objects by page, in the order they were added, built once per job.
     const int16_t total = paginas();

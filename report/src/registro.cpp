@@ -112,8 +112,8 @@ QString cabeceraDe(const QString& linea)
 // failure code, the log says which file.
 plataforma::HResultado falloRegistro(const char* accion)
 {
-    qCWarning(lcInforme).noquote() << "No se puede" << accion << "el registro de componentes"
-                                   << ficheroRegistroComponentes();
+    qCWarning(lcInforme).noquote() << QStringLiteral("No se puede %1 el registro de componentes %2")
+                                          .arg(QLatin1String(accion), ficheroRegistroComponentes());
     return plataforma::E_FALLO;
 }
 
@@ -235,7 +235,7 @@ extern "C" VOX9_EXPORTA plataforma::HResultado DllRegisterServer()
 {
     const QString ruta = interno::rutaLibreria();
     if (ruta.isEmpty()) {
-        qCWarning(lcInforme) << "No se sabe en qué fichero está la librería que se registra";
+        qCWarning(lcInforme, "No se sabe en qué fichero está la librería que se registra");
         return plataforma::E_FALLO;
     }
     QStringList lineas;
@@ -257,7 +257,8 @@ extern "C" VOX9_EXPORTA plataforma::HResultado DllRegisterServer()
     }
     if (!escribeLineas(lineas))
         return falloRegistro("escribir");
-    qCDebug(lcInforme).noquote() << "Registrada" << ruta << "en" << ficheroRegistroComponentes();
+    qCDebug(lcInforme).noquote()
+        << QStringLiteral("Registrada %1 en %2").arg(ruta, ficheroRegistroComponentes());
     return plataforma::S_CORRECTO;
 }
 

@@ -20,7 +20,7 @@ QString n(double v)
 
 // Everything a caller can read of a report, one line per value: the report's
 // properties and every object of every section.
-QStringList estado(const dIdoriv& r)
+std::string estado(const dIdoriv& r)
 {
     QStringList e;
     e << n(r.zoom()) << QString::number(r.paginas()) << QString::number(r.seccion())
@@ -61,13 +61,18 @@ QStringList estado(const dIdoriv& r)
                              n(o.sepBottom()), n(o.sepLeft()), n(o.sepRight())}
                      .join(QLatin1Char('|'));
     }
-    return e;
+    return e.join(QLatin1Char('\n')).toStdString();
 }
 
-// Three body pages (one growing, bordered, shaded box on each), a report
-// header, and page numbers in variable boxes of the footer.
+// Margins of 2 cm and 1.5 cm, three body pages (one growing, bordered,
+// shaded box on each), a report header, and page numbers in a variable box
+// of the footer.
 void construye(dIdoriv& r)
 {
+    r.margenIzq(1134);
+    r.margenDrch(850);
+    r.margenSup(1134);
+    r.margenInf(850);
     r.seccion(asecCabezaInforme);
     r.addTextoLn(QStringLiteral("Listado de prueba"), aJusHCentro);
     r.seccion(aSecPiePagina);
@@ -101,23 +106,31 @@ QImage vista(dIdoriv& r, int16_t p, float zoom)
 
 // What posicionaMargen gives: the sheet's size and the margin rectangle on
 // a picture of the size of `imagen`.
-QList<QRect> geometria(const dIdoriv& r, const QImage& imagen)
+std::string geometria(const dIdoriv& r, const QImage& imagen)
 {
     QWidget hoja, pic;
     QWidget margen(&pic);
     pic.resize(imagen.size());
     r.posicionaMargen(hoja, margen, pic);
-    return {hoja.geometry(), margen.geometry()};
+    const QRect m = margen.geometry();
+    return QStringLiteral("hoja %1x%2, márgenes %3,%4 %5x%6")
+        .arg(hoja.width())
+        .arg(hoja.height())
+        .arg(m.x())
+        .arg(m.y())
+        .arg(m.width())
+        .arg(m.height())
+        .toStdString();
 }
 
-QString recorte(const dIdoriv& r)
+std::string recorte(const dIdoriv& r)
 {
     QImage img(10, 10, QImage::Format_RGB32);
     QPainter p(&img);
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(10);
     p.setFont(f);
-    return r.recorta(QStringLiteral("abcdefghijklmnopqrstuvwxyz"), 1000, p);
+    return r.recorta(QStringLiteral("abcdefghijklmnopqrstuvwxyz"), 1000, p).toStdString();
 }
 
 // The messages of the category vox9.informe while it lives.
@@ -160,9 +173,9 @@ TEST(DibujoSinEstado, PrevisualizarYExportarNoCambianElInforme)
     vista(*r, 3, 1.7f);
     vista(*r, 1, 0.3f);
     const QImage antes = vista(*r, 2, 0.5f);
-    const QList<QRect> geometriaAntes = geometria(*r, antes);
-    const QString recorteAntes = recorte(*r);
-    const QStringList estadoAntes = estado(*r);
+    const std::string geometriaAntes = geometria(*r, antes);
+    const std::string recorteAntes = recorte(*r);
+    const std::string estadoAntes = estado(*r);
     EXPECT_FLOAT_EQ(r->zoom(), 0.5f);
 
     // An export draws every page at zoom 1 ...
@@ -174,7 +187,7 @@ TEST(DibujoSinEstado, PrevisualizarYExportarNoCambianElInforme)
     EXPECT_EQ(estado(*r), estadoAntes);
     EXPECT_EQ(geometria(*r, antes), geometriaAntes);
     EXPECT_EQ(recorte(*r), recorteAntes);
-    EXPECT_EQ(vista(*r, 2, 0.5f), antes);
+    EXPECT_TRUE(vista(*r, 2, 0.5f) == antes);
 }
 
 TEST(DibujoSinEstado, DibujosIntercaladosComoSeparados)
@@ -216,10 +229,10 @@ TEST(DibujoSinEstado, DibujosIntercaladosComoSeparados)
     for (int p = 1; p <= 3; ++p) {
         const QImage a = prueba::rasterizaPagina(pdfUsado, p);
         ASSERT_FALSE(a.isNull()) << p;
-        EXPECT_EQ(a, prueba::rasterizaPagina(pdfNuevo, p)) << p;
+        EXPECT_TRUE(a == prueba::rasterizaPagina(pdfNuevo, p)) << p;
     }
     for (int p = 1; p <= 3; ++p)
-        EXPECT_EQ(vista(*usado, int16_t(p), 0.5f), vista(*nuevo, int16_t(p), 0.5f)) << p;
+        EXPECT_TRUE(vista(*usado, int16_t(p), 0.5f) == vista(*nuevo, int16_t(p), 0.5f)) << p;
 }
 
 TEST(Mensajes, EnLaCategoriaVox9Informe)

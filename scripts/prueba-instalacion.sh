@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and runs the installed programs
+# there with a clean environment (no LD_LIBRARY_PATH, no display): the store
+# tool fills a SQLite store, dervanto fetches from it, rolvex-ejemplo writes
+# a PDF. Every project library the programs load must come from the prefix
+# (not from the build tree, not from a copy installed on the system).
+#
+#   bash scripts/prueba-instalacion.sh <build folder>
+set -euo pipefail
+BUILD=$(cd "${1:?falta la carpeta de compilación}" && pwd)
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/vox9-instalacion.XXXXXX")
+trap 'rm -rf "$TMP"' EXIT
+P=$TMP/prefijo
+
+falla() { echo "prueba-instalacion: $*" >&2; exit 1; }
+
+cmake --install "$BUILD" --prefix "$P" >"$TMP/instalacion.log" 2>&1 ||
+  { cat "$TMP/instalacion.log" >&2; falla "cmake --install falló"; }
+
+limpio() {
+  env -i PATH=/usr/bin:/bin HOME="$TMP" LANG=C.UTF-8 "$@"
+}
+
+for prog in dervanto dervanto-almacen regsvr32 rolvex-ejemplo; do
+  [ -x "$P/bin/$prog" ] || falla "no se instaló bin/$prog"
+done
+shopt -s nullglob
+bibliotecas=("$P"/lib*/libvox9plataforma.so.* "$P"/lib*/libvox9plataforma_ventanas.so.* \
+  "$P"/lib*/libvox9ado.so.* "$P"/lib*/libvox9comun.so.* "$P"/lib*/libvox9conexion.so.* \
+  "$P"/lib*/librolvex.so.*)
+[ ${#bibliotecas[@]} -ge 6 ] || falla "faltan bibliotecas instaladas: ${bibliotecas[*]}"
+
+# Every program and library resolves the project's libraries inside the
+# prefix through its RUNPATH.
+for f in "$P"/bin/* "${bibliotecas[@]}"; do
+  [ -L "$f" ] && continue
+  salida=$(limpio ldd "$f")
+  if grep -q "not found" <<<"$salida"; then
+    falla "$f no encuentra una biblioteca:"$'\n'"$salida"
+  fi
+  while read -r nombre _ ruta _; do
+    case "$nombre" in
+      libvox9*|librolvex*)
+        case "$ruta" in
+          "$P"/*) ;;
+          *) falla "$f carga $nombre de $ruta, fuera del prefijo instalado" ;;
+        esac ;;
+    esac
+  done <<<"$salida"
+  if grep -q "$BUILD" < <(readelf -d "$f"); then
+    falla "$f guarda una ruta de la carpeta de compilación"
+  fi
+done
+
+# The main job from the installed tree.
+mkdir -p "$TMP/almacen" "$TMP/aplicacion"
+printf '#!/bin/sh\necho "Vox 9 instalado"\n' >"$TMP/aplicacion/vox9.exe"
+for i in $(seq 1 500); do echo "Cliente $i;Calle Mayor $i;Madrid"; done >"$TMP/aplicacion/clientes.csv"
+LINEA="4,,|$TMP/almacen,almacen.db,admin,secreto,0"
+limpio "$P/bin/dervanto-almacen" "$LINEA" crea-tablas
+limpio "$P/bin/dervanto-almacen" "$LINEA" sube "$TMP/aplicacion/vox9.exe" ""
+limpio "$P/bin/dervanto-almacen" "$LINEA" sube "$TMP/aplicacion/clientes.csv" "Datos" --comprimido
+lista=$(limpio "$P/bin/dervanto-almacen" "$LINEA" lista "")
+grep -q "vox9.exe" <<<"$lista" || falla "la lista del almacén no muestra vox9.exe: $lista"
+
+# The five-parameter line fetches beside the program, as on a workstation.
+codigo=0
+limpio "$P/bin/dervanto" "$LINEA" || codigo=$?
+[ "$codigo" -eq 0 ] || falla "dervanto instalado terminó con $codigo"
+cmp -s "$TMP/aplicacion/vox9.exe" "$P/bin/vox9.exe" || falla "dervanto no trajo vox9.exe"
+[ -f "$P/bin/dervanto.ini" ] || falla "dervanto no guardó dervanto.ini junto al programa"
+
+limpio "$P/bin/rolvex-ejemplo" 30 --pdf "$TMP/ejemplo.pdf"
+[ -s "$TMP/ejemplo.pdf" ] && head -c 5 "$TMP/ejemplo.pdf" | grep -q '%PDF-' ||
+  falla "rolvex-ejemplo instalado no escribió el PDF"
+
+echo "prueba-instalacion: correcto (prefijo $P)"

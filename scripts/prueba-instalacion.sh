@@ -74,4 +74,37 @@ limpio "$P/bin/rolvex-ejemplo" 30 --pdf "$TMP/ejemplo.pdf"
 [ -s "$TMP/ejemplo.pdf" ] && head -c 5 "$TMP/ejemplo.pdf" | grep -q '%PDF-' ||
   falla "rolvex-ejemplo instalado no escribió el PDF"
 
+# An application builds against the installed CMake packages (find_package
+# vox9 and rolvex, the vox9:: targets and the generated export headers) and
+# runs.
+mkdir -p "$TMP/consumidor"
+cat >"$TMP/consumidor/CMakeLists.txt" <<'EOC'
+cmake_minimum_required(VERSION 3.25)
+project(consumidor CXX)
+set(CMAKE_CXX_STANDARD 20)
+find_package(vox9 9.1 REQUIRED)
+find_package(rolvex 9.1 REQUIRED)
+add_executable(consumidor main.cpp)
+target_link_libraries(consumidor PRIVATE vox9::conexion vox9::plataforma_ventanas vox9::rolvex)
+EOC
+cat >"$TMP/consumidor/main.cpp" <<'EOC'
+#include <conexion/aConexion.h>
+#include <plataforma/aplicacion.h>
+#include <rolvex/rolvex.h>
+#include <cstdio>
+int main(int argc, char** argv)
+{
+    auto app = plataforma::creaAplicacion(argc, argv, QStringLiteral("consumidor"), QStringLiteral("1.0.0"));
+    rolvex::dIdoriv informe;
+    std::printf("%s\n", qPrintable(plataforma::Variant(int32_t(42)).aTexto()));
+    return 0;
+}
+EOC
+generador=()
+command -v ninja >/dev/null && generador=(-G Ninja)
+cmake -S "$TMP/consumidor" -B "$TMP/consumidor/b" "${generador[@]}" -DCMAKE_PREFIX_PATH="$P" \
+  >"$TMP/consumidor.log" 2>&1 && cmake --build "$TMP/consumidor/b" >>"$TMP/consumidor.log" 2>&1 ||
+  { cat "$TMP/consumidor.log" >&2; falla "no se pudo compilar contra los paquetes CMake instalados"; }
+[ "$(limpio "$TMP/consumidor/b/consumidor")" = "42" ] || falla "el programa compilado contra la instalación no funcionó"
+
 echo "prueba-instalacion: correcto (prefijo $P)"

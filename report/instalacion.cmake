@@ -18,6 +18,10 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/rolvexConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/rolvexConfigVersion.cmake
   DESTINATION ${ROLVEX_CMAKE_DIR} COMPONENT desarrollo)
+# The prefix as seen from the .pc file, whatever depth the library folder
+# has (lib/ or Debian's lib/<triplet>/).
+file(RELATIVE_PATH ROLVEX_PC_A_PREFIJO ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" ROLVEX_PC_A_PREFIJO "${ROLVEX_PC_A_PREFIJO}")
 configure_file(rolvex.pc.in ${CMAKE_CURRENT_BINARY_DIR}/rolvex.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/rolvex.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT desarrollo)

@@ -107,4 +107,12 @@ cmake -S "$TMP/consumidor" -B "$TMP/consumidor/b" "${generador[@]}" -DCMAKE_PREF
   { cat "$TMP/consumidor.log" >&2; falla "no se pudo compilar contra los paquetes CMake instalados"; }
 [ "$(limpio "$TMP/consumidor/b/consumidor")" = "42" ] || falla "el programa compilado contra la instalación no funcionó"
 
+# pkg-config finds the installed library from wherever the prefix is.
+if command -v pkg-config >/dev/null; then
+  pc=("$P"/lib*/pkgconfig/rolvex.pc "$P"/lib/*/pkgconfig/rolvex.pc)
+  [ ${#pc[@]} -ge 1 ] || falla "no se instaló rolvex.pc"
+  dir=$(PKG_CONFIG_PATH=$(dirname "${pc[0]}") pkg-config --variable=libdir rolvex)
+  [ -e "$dir/librolvex.so" ] || falla "rolvex.pc apunta a $dir, donde no está librolvex.so"
+fi
+
 echo "prueba-instalacion: correcto (prefijo $P)"

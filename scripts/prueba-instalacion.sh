@@ -70,9 +70,16 @@ limpio "$P/bin/dervanto" "$LINEA" || codigo=$?
 cmp -s "$TMP/aplicacion/vox9.exe" "$P/bin/vox9.exe" || falla "dervanto no trajo vox9.exe"
 [ -f "$P/bin/dervanto.ini" ] || falla "dervanto no guardó dervanto.ini junto al programa"
 
-limpio "$P/bin/rolvex-ejemplo" 30 --pdf "$TMP/ejemplo.pdf"
-[ -s "$TMP/ejemplo.pdf" ] && head -c 5 "$TMP/ejemplo.pdf" | grep -q '%PDF-' ||
-  falla "rolvex-ejemplo instalado no escribió el PDF"
+# The report library measures on the system's printer: like the report
+# tests, this step needs the printing service (required when the test
+# services are declared, skipped with a reason when there is no printing).
+if [ -n "${VOX9_IMPRESORA_PDF:-}" ] || lpstat -r 2>/dev/null | grep -q "is running"; then
+  limpio "$P/bin/rolvex-ejemplo" 30 --pdf "$TMP/ejemplo.pdf"
+  [ -s "$TMP/ejemplo.pdf" ] && head -c 5 "$TMP/ejemplo.pdf" | grep -q '%PDF-' ||
+    falla "rolvex-ejemplo instalado no escribió el PDF"
+else
+  echo "prueba-instalacion: sin servicio de impresión, no se prueba rolvex-ejemplo"
+fi
 
 # An application builds against the installed CMake packages (find_package
 # vox9 and rolvex, the vox9:: targets and the generated export headers) and

@@ -3,6 +3,8 @@
 // library writes its own path into the component registry, and its about
 // box shows it.
 
+#include <plataforma/plataforma_export.h>
+
 #include <QString>
 
 namespace plataforma {
@@ -10,6 +12,6 @@ namespace plataforma {
 // Absolute path of the program or shared library that holds the code or
 // data at `simbolo` (the address of one of its functions, say). Empty when
 // the address lies in no loaded file (a null pointer, the stack, the heap).
-QString rutaBibliotecaDe(const void* simbolo);
+PLATAFORMA_EXPORT QString rutaBibliotecaDe(const void* simbolo);
 
 }  // namespace plataforma

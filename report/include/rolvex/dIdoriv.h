@@ -21,6 +21,8 @@
 //    every surface and at every zoom, so the preview breaks lines exactly
 //    where the paper does.
 
+#include <rolvex/rolvex_export.h>
+
 #include <rolvex/cObjeto.h>
 #include <rolvex/cObjetos.h>
 #include <rolvex/tipos.h>
@@ -55,10 +57,10 @@ class Medidor;
 struct ContextoDibujo;
 
 // "Rolvex" and the library's own version, as the message box captions show them.
-QString nombreProducto();
-QString versionRolvex();  // "9.1.0"
+ROLVEX_EXPORT QString nombreProducto();
+ROLVEX_EXPORT QString versionRolvex();  // "9.1.0"
 
-class dIdoriv {
+class ROLVEX_EXPORT dIdoriv {
 public:
     // Finds the default printer and applies the defaults; with no printer
     // installed it says so and the report stays without defaults until a

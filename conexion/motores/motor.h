@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ado {
@@ -116,6 +117,13 @@ struct AjustesConexion {
     bool servidorRemoto = false;      // SQL Server
 };
 
+// One entry of an engine's table of ADO field types: the classic type number
+// and the abstract type code a column of that type stands for.
+struct TipoAdo {
+    int32_t tipoAdo;
+    int32_t codigo;
+};
+
 // The state of an open connection that some dialect pieces read.
 struct ContextoDialecto {
     int16_t zonaHoraria = 0;    // hours added to the SQL Server clock
@@ -162,8 +170,9 @@ public:
 
     // Error number of a duplicate key (ERindiceDuplicado).
     virtual int32_t errorIndiceDuplicado() const = 0;
-    // Error number of a statement time-out (ERtimeOut).
-    virtual int32_t errorTimeOut() const = 0;
+    // Error number of a statement time-out (ERtimeOut): the data layer
+    // reports every engine's time-out with the same number.
+    virtual int32_t errorTimeOut() const;
     // Whether a failed statement's description is the SQL Server protocol
     // sequence error, which is retried once and never logged.
     virtual bool esErrorProtocolo(const QString& descripcion) const = 0;
@@ -207,10 +216,10 @@ public:
     virtual plataforma::Variant tipoDato(int32_t codigo, int16_t tamaño) const = 0;
     // Type code of a column as the engine's catalogue names it.
     virtual int32_t datoTipo(const QString& nombreTipo, int16_t tamaño, int16_t decimales) const = 0;
-    // Type code of an ADO field type; nullopt for a type the engine does not
-    // know, for which aConexion sounds the beep and answers 0.
-    virtual std::optional<int32_t> tipoDatoType(int32_t tipoAdo, int16_t precision,
-                                                int16_t decimales) const = 0;
+    // Type code of an ADO field type, looked up in the engine's table
+    // (`tiposAdo`); nullopt for a type the engine does not know, for which
+    // aConexion sounds the beep and answers 0.
+    virtual std::optional<int32_t> tipoDatoType(int32_t tipoAdo, int16_t precision, int16_t decimales) const;
 
     // ---- Schema changes (the table builder and the single statements)
 
@@ -283,6 +292,8 @@ public:
 protected:
     // " FROM DUAL" where the engine needs a table to select a value.
     virtual QString sinTabla() const = 0;
+    // The ADO field types the engine's columns come as, and their codes.
+    virtual std::span<const TipoAdo> tiposAdo() const = 0;
 };
 
 // The engine of a connection type; MotorNulo for a code it does not know.

@@ -11,6 +11,8 @@
 #include <ado/recordset.h>
 #include <plataforma/error.h>
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace motores {
@@ -290,21 +292,21 @@ public:
         for (; detalle::hayFila(a); a->MoveNext())
             anexos << a->Fields().Item(0).Value().aTextoONulo();
         cat.ejecuta(QStringLiteral("BEGIN"));
-        try {
-            cat.ejecuta(crea);
-            cat.ejecuta(QStringLiteral("INSERT INTO ") + nueva + QStringLiteral(" SELECT * FROM ") + tabla);
-            cat.ejecuta(QStringLiteral("DROP TABLE ") + tabla);
-            cat.ejecuta(QStringLiteral("ALTER TABLE ") + nueva + QStringLiteral(" RENAME TO ") + tabla);
-            for (const QString& s : std::as_const(anexos))
-                cat.ejecuta(s);
-            cat.ejecuta(QStringLiteral("COMMIT"));
-        } catch (...) {
+        // Any failure before the COMMIT leaves the table as it was.
+        auto deshaz = qScopeGuard([&cat] {
             try {
                 cat.ejecuta(QStringLiteral("ROLLBACK"));
             } catch (const plataforma::Error&) {
             }
-            throw;
-        }
+        });
+        cat.ejecuta(crea);
+        cat.ejecuta(QStringLiteral("INSERT INTO ") + nueva + QStringLiteral(" SELECT * FROM ") + tabla);
+        cat.ejecuta(QStringLiteral("DROP TABLE ") + tabla);
+        cat.ejecuta(QStringLiteral("ALTER TABLE ") + nueva + QStringLiteral(" RENAME TO ") + tabla);
+        for (const QString& s : std::as_const(anexos))
+            cat.ejecuta(s);
+        cat.ejecuta(QStringLiteral("COMMIT"));
+        deshaz.dismiss();
     }
 
     // ---- Schema inspection, from sqlite_master and the table pragmas.

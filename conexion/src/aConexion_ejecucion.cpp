@@ -10,6 +10,8 @@
 #include <plataforma/eventos.h>
 #include <plataforma/interaccion.h>
 
+#include <QScopeGuard>
+
 namespace {
 
 // The history's separator: one middle dot.
@@ -158,6 +160,7 @@ void aConexion::ejecutaSinTimeout(const QString& sql, int16_t nVecesMaximo)
     int16_t intentos = 0;
     for (;;) {
         desactivaDepurador_ = true;
+        const auto restaura = qScopeGuard([this] { desactivaDepurador_ = false; });
         try {
             con_->Execute(sql, nullptr, ado::adOptionUnspecified);
         } catch (const plataforma::Error&) {
@@ -166,13 +169,8 @@ void aConexion::ejecutaSinTimeout(const QString& sql, int16_t nVecesMaximo)
                 if (intentos < nVecesMaximo)
                     continue;
             }
-            desactivaDepurador_ = false;
-            throw;
-        } catch (...) {
-            desactivaDepurador_ = false;
             throw;
         }
-        desactivaDepurador_ = false;
         return;
     }
 }

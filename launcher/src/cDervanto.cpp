@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <cmath>
@@ -238,7 +239,8 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
             const int32_t hasta = desde + kBloquesPorLectura - 1;
             c.setCursorLocation(ado::adUseServer);
             std::shared_ptr<ado::Recordset> r;
-            try {
+            {
+                const auto restaura = qScopeGuard([&] { c.setCursorLocation(ubicacion); });
                 r = c.Execute(QStringLiteral("SELECT nBloque,datos FROM tDatosFichero WHERE codFichero=") +
                                   QString::number(codFichero) + QStringLiteral(" AND nBloque>=") +
                                   QString::number(desde) +
@@ -247,11 +249,7 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
                                        : QStringLiteral(" AND nBloque<=") + QString::number(hasta)) +
                                   QStringLiteral(" ORDER BY nBloque"),
                               nullptr, ado::adOptionUnspecified);
-            } catch (...) {
-                c.setCursorLocation(ubicacion);
-                throw;
             }
-            c.setCursorLocation(ubicacion);
             for (; r && r->State() == ado::adStateOpen && !r->Eof(); r->MoveNext()) {
                 if (!descargando_) {
                     salida.cancelWriting();
@@ -312,14 +310,9 @@ void cDervanto::eliminafichero(int32_t codFichero)
     ado::Connection& c = con().con();
     const int antes = c.CommandTimeout();
     c.setCommandTimeout(120);
-    try {
-        con().executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=") + QString::number(codFichero));
-        con().executeNR(QStringLiteral("DELETE FROM tFicheros WHERE codFichero=") + QString::number(codFichero));
-    } catch (...) {
-        c.setCommandTimeout(antes);
-        throw;
-    }
-    c.setCommandTimeout(antes);
+    const auto restaura = qScopeGuard([&] { c.setCommandTimeout(antes); });
+    con().executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=") + QString::number(codFichero));
+    con().executeNR(QStringLiteral("DELETE FROM tFicheros WHERE codFichero=") + QString::number(codFichero));
 }
 
 // ---------------------------------------------------------------------------
@@ -394,13 +387,8 @@ void cDervanto::expandeJzp(plataforma::CompresorFichero& jzp, const QString& fic
     const QString comprimido = fichero + QStringLiteral(".jzp");
     jzp.origen(comprimido);
     jzp.destino(fichero);
-    try {
-        jzp.expande();
-    } catch (...) {
-        QFile::remove(comprimido);
-        throw;
-    }
-    QFile::remove(comprimido);
+    const auto quita = qScopeGuard([&] { QFile::remove(comprimido); });
+    jzp.expande();
 }
 
 // ---------------------------------------------------------------------------
@@ -492,7 +480,16 @@ bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QS
         // engine a write to disk each time.
         ado::Connection& cx = con().con();
         bool abierta = false;
-        try {
+        {
+            // A failure half-way leaves no transaction open behind it.
+            const auto deshaz = qScopeGuard([&] {
+                if (!abierta)
+                    return;
+                try {
+                    cx.RollbackTrans();
+                } catch (const plataforma::Error&) {
+                }
+            });
             for (;;) {
                 if (!abierta) {
                     cx.BeginTrans();
@@ -507,14 +504,6 @@ bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QS
             }
             abierta = false;
             cx.CommitTrans();
-        } catch (...) {
-            if (abierta) {
-                try {
-                    cx.RollbackTrans();
-                } catch (const plataforma::Error&) {
-                }
-            }
-            throw;
         }
         return terminaSubida();
     } catch (const plataforma::Error& e) {

@@ -15,10 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSaveFile>
 
 #include <cmath>
+#include <memory>
 
 namespace modDervanto {
 
@@ -128,8 +128,8 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
                                           QStringLiteral("No se pudo guardar ") + rutaIni(entorno),
                                           plataforma::Icono::Exclamacion);
 
-    auto* ventana = new fBajandoFichero;
-    QPointer<fBajandoFichero> vigilada(ventana);
+    // A top-level window without a parent: owned here, gone on every way out.
+    auto ventana = std::make_unique<fBajandoFichero>();
     ventana->setAttribute(Qt::WA_DeleteOnClose, false);
     ventana->fichero = d.fichero;
     ventana->carpeta = d.carpeta;
@@ -151,26 +151,22 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
     if (!l.tieneAccion()) {
         // The window connects, fetches, closes itself and ends the program.
         QCoreApplication::exec();
-        delete vigilada.data();
         return codigoIndependiente;
     }
 
     // With an action: wait for the fetch, at most the given time, and no
     // longer than the window stays open.
     const int64_t limite = plataforma::milisegundosMonotonicos() + entorno.segundosEsperaMaxima * 1000LL;
-    while (vigilada && !vigilada->ficheroDescargado() && vigilada->isVisible() &&
-           plataforma::milisegundosMonotonicos() < limite)
+    while (!ventana->ficheroDescargado() && ventana->isVisible() && plataforma::milisegundosMonotonicos() < limite)
         plataforma::esperaConMensajes(20);
-    const bool descargado = vigilada && vigilada->ficheroDescargado();
-    if (!descargado) {
-        delete vigilada.data();
+    if (!ventana->ficheroDescargado()) {
         return kNoDescargado;
     }
     // Let the window finish its last second and close.
     const int64_t cierre = plataforma::milisegundosMonotonicos() + 3000;
-    while (vigilada && vigilada->isVisible() && plataforma::milisegundosMonotonicos() < cierre)
+    while (ventana->isVisible() && plataforma::milisegundosMonotonicos() < cierre)
         plataforma::esperaConMensajes(20);
-    delete vigilada.data();
+    ventana.reset();
 
     const QString carpetaAccion = l.parametro(6);
     const QString nombreAccion = l.parametro(7);

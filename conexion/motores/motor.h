@@ -17,6 +17,7 @@
 // reference, because MySQL and Oracle adjust them), and a ContextoDialecto
 // for the pieces that depend on the server's language or clock offset.
 
+#include <conexion/ajustesConexion.h>
 #include <plataforma/variant.h>
 
 #include <QDateTime>
@@ -100,22 +101,10 @@ struct ClaveForanea {
     QString nombre;
 };
 
-// The settings of a connection that take part in its connection string.
-// aConexion may keep its settings in one of these and pass it as it is.
-struct AjustesConexion {
-    QString provider;
-    QString servidor;
-    QString baseDatos;
-    QString login;
-    QString password;
-    int32_t puerto = 0;               // the whole port, 0 to 65535
-    QString sid;                      // Oracle service name
-    QString driver;                   // MySQL ODBC driver; empty means "mySQL"
-    QString directorioBD;             // already through carpetaBaseDatos
-    QString lenguajeConexion = QStringLiteral("spanish");
-    bool conexionEncriptada = false;  // SQL Server
-    bool servidorRemoto = false;      // SQL Server
-};
+// The settings of a connection that take part in its connection string
+// (conexion/ajustesConexion.h): aConexion keeps its settings in one and
+// passes it as it is.
+using AjustesConexion = ::AjustesConexion;
 
 // One entry of an engine's table of ADO field types: the classic type number
 // and the abstract type code a column of that type stands for.

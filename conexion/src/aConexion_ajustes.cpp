@@ -42,18 +42,28 @@ aConexion::aConexion(QObject* parent) : QObject(parent), con_(std::make_unique<a
     connect(con_.get(), &ado::Connection::executeComplete, this, &aConexion::con_ExecuteComplete);
     connect(con_.get(), &ado::Connection::connectComplete, this, &aConexion::con_ConnectComplete);
     connect(con_.get(), &ado::Connection::infoMessage, this, &aConexion::con_InfoMessage);
-    lenguajeConexion_ = QStringLiteral("spanish");
     zonaHoraria_ = 0;
     activaReloj();
 }
 
 aConexion::~aConexion() = default;
 
+void aConexion::ajustes(const AjustesConexion& a)
+{
+    ajustes_ = a;
+    tipoConexion(a.tipoConexion);
+}
+
 void aConexion::tipoConexion(int32_t tipo)
 {
-    tipoConexion_ = tipo;
-    if (tipo == 1 && provider_.isEmpty())
-        provider_ = motor().providerPorDefecto();
+    ajustes_.tipoConexion = tipo;
+    if (tipo == 1 && ajustes_.provider.isEmpty())
+        ajustes_.provider = motor().providerPorDefecto();
+}
+
+QString aConexion::nombreMotor(int32_t tipoConexion)
+{
+    return motores::motorPara(tipoConexion).nombre();
 }
 
 void aConexion::azure(bool b)
@@ -65,7 +75,7 @@ void aConexion::azure(bool b)
 
 const motores::Motor& aConexion::motor() const
 {
-    return motores::motorPara(tipoConexion_);
+    return motores::motorPara(ajustes_.tipoConexion);
 }
 
 void aConexion::estableceGanchoReconexion(std::function<void(const Variant&, const Variant&)> g)
@@ -75,30 +85,13 @@ void aConexion::estableceGanchoReconexion(std::function<void(const Variant&, con
 
 QString aConexion::construyeCadenaConexion()
 {
-    if (provider_.isEmpty())
-        provider_ = motor().providerPorDefecto();
-    directorioBD_ = motores::carpetaBaseDatos(directorioBD_, motor().separadorCarpeta());
+    if (ajustes_.provider.isEmpty())
+        ajustes_.provider = motor().providerPorDefecto();
+    ajustes_.directorioBD = motores::carpetaBaseDatos(ajustes_.directorioBD, motor().separadorCarpeta());
     if (!cadenaConexion_.isEmpty())
         return cadenaConexion_;
-
-    motores::AjustesConexion a;
-    a.provider = provider_;
-    a.servidor = servidor_;
-    a.baseDatos = baseDatos_;
-    a.login = login_;
-    a.password = password_;
-    a.puerto = puerto_;
-    a.sid = sid_;
-    a.driver = driver_;
-    a.directorioBD = directorioBD_;
-    a.conexionEncriptada = conexionEncriptada_;
-    a.servidorRemoto = servidorRemoto_;
-    a.lenguajeConexion = lenguajeConexion_;
-    const QString cadena = motor().cadenaConexion(a);
     // MySQL and Oracle adjust the port and the provider for good.
-    puerto_ = a.puerto;
-    provider_ = a.provider;
-    return cadena;
+    return motor().cadenaConexion(ajustes_);
 }
 
 void aConexion::muestraErrorApertura(const QString& descripcion)
@@ -116,7 +109,7 @@ void aConexion::conecta(bool silencioso)
     errorConexion_ = false;
     mensajeErrorConexion_.clear();
     conectando_ = true;
-    ficheroBD_ = baseDatos_;
+    ficheroBD_ = ajustes_.baseDatos;
     secuencias_.reset();
 
     const QString cadena = construyeCadenaConexion();

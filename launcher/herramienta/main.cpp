@@ -104,7 +104,7 @@ std::pair<QString, QString> carpetaYNombre(const QString& ruta)
 
 class Herramienta {
 public:
-    explicit Herramienta(aConexion& c) : c_(c)
+    explicit Herramienta(aConexion& c)
     {
         almacen_.conexion_ac(&c);
         QObject::connect(&almacen_, &cDervanto::estado, [this](const QString& m, bool error) {
@@ -220,35 +220,17 @@ public:
             escribeError(QStringLiteral("No se encontró la carpeta del almacén: ") + carpeta);
             return kFallo;
         }
-        auto sub = c_.con().Execute(QStringLiteral("SELECT carpeta FROM tCarpetas WHERE codCarpetaPadre=") +
-                                    QString::number(codigo) + QStringLiteral(" ORDER BY carpeta"));
-        for (; sub && !sub->Eof(); sub->MoveNext())
-            std::printf("%-40s %12s\n",
-                        (plataforma::nombreLegible(sub->Fields().Item(0).Value().aTexto()) + QLatin1Char('/'))
-                            .toLocal8Bit()
-                            .constData(),
-                        "<carpeta>");
-        auto r = c_.con().Execute(QStringLiteral("SELECT codFichero,nombre,nBloques,comprimido,fechaUm FROM tFicheros "
-                                                 "WHERE codCarpeta=") +
-                                  QString::number(codigo) + QStringLiteral(" ORDER BY nombre"));
-        for (; r && !r->Eof(); r->MoveNext()) {
-            const int32_t cod = r->Fields().Item(0).Value().aEntero32();
-            const int32_t bloques = r->Fields().Item(2).Value().aEntero32();
-            int64_t tamaño = 0;
-            if (bloques > 0) {
-                auto ultimo = c_.con().Execute(QStringLiteral("SELECT datos FROM tDatosFichero WHERE codFichero=%1 AND nBloque=%2")
-                                                   .arg(cod)
-                                                   .arg(bloques));
-                const int64_t resto = ultimo && !ultimo->Eof() ? ultimo->Fields().Item(0).Value().aBytes().size() : 0;
-                tamaño = static_cast<int64_t>(bloques - 1) * cDervanto::kTamañoBloque + resto;
+        // Names come from the store: shown so that none can drive the terminal.
+        for (const cDervanto::Entrada& e : almacen_.contenidoCarpeta(codigo)) {
+            if (e.esCarpeta) {
+                std::printf("%-40s %12s\n",
+                            (plataforma::nombreLegible(e.nombre) + QLatin1Char('/')).toLocal8Bit().constData(),
+                            "<carpeta>");
+                continue;
             }
-            const plataforma::Variant fecha = r->Fields().Item(4).Value();
-            // Names come from the store: shown so that none can drive the terminal.
-            std::printf("%-40s %12lld %6d bloques %s %s\n",
-                        plataforma::nombreLegible(r->Fields().Item(1).Value().aTexto()).toLocal8Bit().constData(),
-                        static_cast<long long>(tamaño), bloques,
-                        c_.bolActivo(r->Fields().Item(3).Value()) ? "comprimido" : "          ",
-                        fecha.esNull() ? "" : plataforma::textoFecha(fecha.aFecha()).toLocal8Bit().constData());
+            std::printf("%-40s %12lld %6d bloques %s %s\n", plataforma::nombreLegible(e.nombre).toLocal8Bit().constData(),
+                        static_cast<long long>(e.tamaño), e.nBloques, e.comprimido ? "comprimido" : "          ",
+                        e.fechaUm.esNull() ? "" : plataforma::textoFecha(e.fechaUm.aFecha()).toLocal8Bit().constData());
         }
         return kBien;
     }
@@ -257,22 +239,18 @@ public:
     {
         const auto [carpeta, nombre] = carpetaYNombre(ruta);
         const int32_t codigo = almacen_.obtieneCodCarpeta(carpeta);
-        auto r = codigo < 1 ? nullptr
-                            : c_.con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE codCarpeta=") +
-                                               QString::number(codigo) + QStringLiteral(" AND nombre=") +
-                                               c_.literal(nombre));
-        if (!r || r->Eof()) {
+        const int32_t fichero = codigo < 1 ? -1 : almacen_.obtieneCodFichero(codigo, nombre);
+        if (fichero < 1) {
             escribeError(QStringLiteral("No se encontró el fichero: ") + ruta);
             return kFallo;
         }
-        almacen_.eliminafichero(r->Fields().Item(0).Value().aEntero32());
+        almacen_.eliminafichero(fichero);
         return kBien;
     }
 
     int fallos() const { return fallos_; }
 
 private:
-    aConexion& c_;
     cDervanto almacen_;
     int fallos_ = 0;
 };
@@ -343,14 +321,8 @@ int main(int argc, char** argv)
     };
 
     aConexion c;
-    c.tipoConexion(l.tipoConexion);
-    c.provider(l.provider);
-    c.sid(l.sid);
-    c.servidor(l.parametro(0));
-    c.baseDatos(l.parametro(1));
-    c.login(l.parametro(2));
-    c.Password(desdeIni ? modTorvask1::desencriptaPassword(l.parametro(3)) : l.parametro(3));
-    c.puerto(l.puerto);
+    c.ajustes(ajustesConexion(l, l.tipoConexion,
+                              desdeIni ? modTorvask1::desencriptaPassword(l.parametro(3)) : l.parametro(3)));
     c.conecta(true);
     if (!c.conexionAbierta()) {
         escribeError(QStringLiteral("No pudo establecerse conexión con la base de datos: ") + c.mensajeErrorConexion());

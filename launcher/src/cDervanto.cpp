@@ -145,6 +145,57 @@ bool cDervanto::existeDirectorio(const QString& directorio)
     return obtieneCodCarpeta(directorio) > 0;
 }
 
+int32_t cDervanto::obtieneCodFichero(int32_t codCarpeta, const QString& nombre)
+{
+    auto r = con().con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE codCarpeta=") +
+                                     QString::number(codCarpeta) + QStringLiteral(" AND nombre=") + con().literal(nombre),
+                                 nullptr, ado::adOptionUnspecified);
+    if (!r || r->State() != ado::adStateOpen || r->Eof())
+        return -1;
+    return r->Fields().Item(0).Value().aEntero32();
+}
+
+std::vector<cDervanto::Entrada> cDervanto::contenidoCarpeta(int32_t codCarpeta)
+{
+    std::vector<Entrada> entradas;
+    {
+        auto r = con().con().Execute(QStringLiteral("SELECT carpeta FROM tCarpetas WHERE codCarpetaPadre=") +
+                                         QString::number(codCarpeta) + QStringLiteral(" ORDER BY carpeta"),
+                                     nullptr, ado::adOptionUnspecified);
+        for (; r && r->State() == ado::adStateOpen && !r->Eof(); r->MoveNext()) {
+            Entrada e;
+            e.nombre = r->Fields().Item(0).Value().aTextoONulo();
+            e.esCarpeta = true;
+            entradas.push_back(std::move(e));
+        }
+    }
+    auto r = con().con().Execute(QStringLiteral("SELECT codFichero,nombre,nBloques,comprimido,fechaUm FROM tFicheros "
+                                                "WHERE codCarpeta=") +
+                                     QString::number(codCarpeta) + QStringLiteral(" ORDER BY nombre"),
+                                 nullptr, ado::adOptionUnspecified);
+    for (; r && r->State() == ado::adStateOpen && !r->Eof(); r->MoveNext()) {
+        Entrada e;
+        const int32_t codigo = r->Fields().Item(0).Value().aEntero32();
+        e.nombre = r->Fields().Item(1).Value().aTextoONulo();
+        e.nBloques = r->Fields().Item(2).Value().aEntero32();
+        e.comprimido = con().bolActivo(r->Fields().Item(3).Value());
+        e.fechaUm = r->Fields().Item(4).Value();
+        if (e.nBloques > 0) {
+            // Every block but the last is whole: only the last one is read.
+            auto ultimo = con().con().Execute(QStringLiteral("SELECT datos FROM tDatosFichero WHERE codFichero=%1 AND nBloque=%2")
+                                                  .arg(codigo)
+                                                  .arg(e.nBloques),
+                                              nullptr, ado::adOptionUnspecified);
+            const int64_t resto = ultimo && ultimo->State() == ado::adStateOpen && !ultimo->Eof()
+                                      ? ultimo->Fields().Item(0).Value().aBytes().size()
+                                      : 0;
+            e.tamaño = static_cast<int64_t>(e.nBloques - 1) * kTamañoBloque + resto;
+        }
+        entradas.push_back(std::move(e));
+    }
+    return entradas;
+}
+
 int32_t cDervanto::creaDirectorio(const QString& directorio)
 {
     QString ruta = directorio;
@@ -623,9 +674,7 @@ void cDervanto::creaTablas()
     }
 }
 
-bool cDervanto::conecta(int32_t tipoConexion, const QString& servidorDatos, int32_t puerto, const QString& baseDatos,
-                        const QString& login, const QString& password, bool encriptado, aConexion** salida,
-                        const QString& provider, const QString& sid)
+bool cDervanto::conecta(const AjustesConexion& ajustes, aConexion** salida)
 {
     if (!conexion_) {
         propia_ = std::make_unique<aConexion>();
@@ -639,35 +688,10 @@ bool cDervanto::conecta(int32_t tipoConexion, const QString& servidorDatos, int3
     }
     emit estado(QStringLiteral("Conectando con servidor de datos..."), false);
     try {
-        QString cadena;
-        const QString puertoTexto = QString::number(puerto);
-        if (tipoConexion == 1) {
-            cadena = QStringLiteral("Provider=") + (provider.isEmpty() ? QStringLiteral("sqloledb.1") : provider) +
-                     QStringLiteral(";Network Library=DBMSSOCN;Data Source=") + servidorDatos + QLatin1Char(',') +
-                     puertoTexto + QStringLiteral(";Initial Catalog=") + baseDatos + QStringLiteral(";User ID=") +
-                     login + QStringLiteral(";Password=") + password;
-            if (encriptado)
-                cadena += QStringLiteral(";Encrypt=yes");
-        } else if (tipoConexion == 3 && !sid.isEmpty()) {
-            cadena = QStringLiteral("Provider=OraOLEDB.Oracle;Data Source=(DESCRIPTION=(ADDRESS_LIST=(ADDRESS=(PROTOCOL=TCP)(HOST=") +
-                     servidorDatos + QStringLiteral(")(PORT=") + puertoTexto +
-                     QStringLiteral(")))(CONNECT_DATA=(SERVER=DEDICATED)(SERVICE_NAME=") + sid +
-                     QStringLiteral(")));User Id=") + login + QStringLiteral(";Password=") + password + QLatin1Char(';');
-        } else if (tipoConexion == 3) {
-            cadena = QStringLiteral("Provider=") + provider + QStringLiteral(";Data Source=") + servidorDatos +
-                     QStringLiteral(";User Id=") + login + QStringLiteral(";Password=") + password;
-        } else {
-            // Any other type: the string the connection object builds from its settings.
-            c.tipoConexion(tipoConexion);
-            c.servidor(servidorDatos);
-            c.puerto(puerto);
-            c.baseDatos(baseDatos);
-            c.login(login);
-            c.Password(password);
-            c.provider(provider);
-            c.sid(sid);
-            cadena = c.construyeCadenaConexion();
-        }
+        AjustesConexion remoto = ajustes;
+        remoto.servidorRemoto = true;
+        c.ajustes(remoto);
+        const QString cadena = c.construyeCadenaConexion();
         ado::Connection& a = c.con();
         a.Open(cadena, QString(), QString(), ado::adAsyncConnect);
         // Bounded: a connection that has not opened within its login

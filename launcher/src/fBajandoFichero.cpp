@@ -1,7 +1,6 @@
 #include "fBajandoFichero.h"
 
 #include <comun/twips.h>
-#include <motores/motor.h>
 #include <plataforma/aplicacion.h>
 #include <plataforma/error.h>
 #include <plataforma/eventos.h>
@@ -124,7 +123,7 @@ void ProgresoTerminal::termina()
 QString textoEstadoConexion(int32_t tipoConexion, const QString& servidor, int32_t puerto,
                             const QString& baseDatos, const QString& sid)
 {
-    QString t = QStringLiteral("Conexion: ") + motores::motorPara(tipoConexion).nombre() +
+    QString t = QStringLiteral("Conexion: ") + aConexion::nombreMotor(tipoConexion) +
                 QStringLiteral(" Servidor: ") + servidor + QStringLiteral(", ") + QString::number(puerto) +
                 QStringLiteral(". BDD: ") + baseDatos;
     if (!sid.isEmpty())
@@ -235,18 +234,9 @@ void fBajandoFichero::modoIndependiente(bool b)
     }
 }
 
-void fBajandoFichero::bajaFichero(int32_t tipoConexion, const QString& servidor, const QString& baseDatos,
-                                  const QString& login, const QString& password, int32_t puerto,
-                                  const QString& provider, const QString& sid)
+void fBajandoFichero::bajaFichero(const AjustesConexion& ajustes)
 {
-    tipoConexion_ = tipoConexion;
-    servidor_ = servidor;
-    baseDatos_ = baseDatos;
-    login_ = login;
-    password_ = password;
-    puerto_ = puerto;
-    provider_ = provider;
-    sid_ = sid;
+    ajustes_ = ajustes;
     timEmpezar->start();
 }
 
@@ -283,19 +273,14 @@ void fBajandoFichero::timEmpezar_Timer()
     // One run: the work below lets messages run, and the timer must not start
     // it again meanwhile.
     timEmpezar->stop();
-    ponEstado(textoEstadoConexion(tipoConexion_, servidor_, puerto_, baseDatos_, sid_), false);
+    ponEstado(textoEstadoConexion(ajustes_.tipoConexion, ajustes_.servidor, ajustes_.puerto, ajustes_.baseDatos,
+                                  ajustes_.sid),
+              false);
     plataforma::dejaCorrerMensajes();
     pausa(1);
 
     aConexion& c = conexion();
-    c.tipoConexion(tipoConexion_);
-    c.servidor(servidor_);
-    c.baseDatos(baseDatos_);
-    c.login(login_);
-    c.Password(password_);
-    c.puerto(puerto_);
-    c.provider(provider_);
-    c.sid(sid_);
+    c.ajustes(ajustes_);
     plataforma::dejaCorrerMensajes();
     c.conecta(true);
     if (c.conexionAbierta()) {

@@ -61,9 +61,8 @@ public:
     void modoIndependiente(bool b);
     bool ficheroDescargado() const { return ficheroDescargado_; }
 
-    // Stores the connection data and starts the work one second later.
-    void bajaFichero(int32_t tipoConexion, const QString& servidor, const QString& baseDatos, const QString& login,
-                     const QString& password, int32_t puerto, const QString& provider, const QString& sid);
+    // Stores the connection settings and starts the work one second later.
+    void bajaFichero(const AjustesConexion& ajustes);
 
     cDervanto& sat() { return *sat_; }
     aConexion& conexion();
@@ -111,12 +110,5 @@ private:
     // Without windows, a person at a terminal still sees the progress.
     ProgresoTerminal progresoTerminal_;
 
-    int32_t tipoConexion_ = 0;
-    QString servidor_;
-    QString baseDatos_;
-    QString login_;
-    QString password_;
-    int32_t puerto_ = 0;
-    QString provider_;
-    QString sid_;
+    AjustesConexion ajustes_;
 };

@@ -145,8 +145,7 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
 
     ventana->show();
     plataforma::dejaCorrerMensajes();
-    ventana->bajaFichero(d.tipoConexion, l.parametro(0), l.parametro(1), l.parametro(2), password, l.puerto,
-                         l.provider, l.sid);
+    ventana->bajaFichero(ajustesConexion(l, d.tipoConexion, password));
 
     if (!l.tieneAccion()) {
         // The window connects, fetches, closes itself and ends the program.

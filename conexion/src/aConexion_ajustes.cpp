@@ -4,12 +4,15 @@
 
 #include "conexion/cListaParametros.h"
 #include "motores/motor.h"
+#include "registro.h"
 
 #include <comun/modTorvask1.h>
 #include <plataforma/error.h>
 #include <plataforma/eventos.h>
 #include <plataforma/interaccion.h>
 #include <plataforma/sistema.h>
+
+Q_LOGGING_CATEGORY(lcConexion, "vox9.conexion", QtWarningMsg)
 
 namespace {
 
@@ -114,6 +117,9 @@ void aConexion::conecta(bool silencioso)
 
     const QString cadena = construyeCadenaConexion();
     con_->setCommandTimeout(tiempoComandoAlConectar());
+    qCDebug(lcConexion).noquote() << "Conecta:" << motor().nombre() << "servidor" << ajustes_.servidor << "base"
+                                  << ajustes_.baseDatos << "puerto" << ajustes_.puerto
+                                  << (conexionAsincrona_ ? "(asíncrona)" : "");
 
     try {
         plataforma::interaccion().reloj(true);
@@ -139,6 +145,7 @@ void aConexion::conecta(bool silencioso)
         mensajeErrorConexion_ = e.descripcion();
         conectando_ = false;
         errorConexion_ = true;
+        qCDebug(lcConexion).noquote() << "No se pudo conectar:" << e.descripcion();
         if (!silencioso)
             muestraErrorApertura(e.descripcion());
     }
@@ -146,6 +153,7 @@ void aConexion::conecta(bool silencioso)
 
 bool aConexion::reconecta(bool sinMensaje)
 {
+    qCDebug(lcConexion) << "Reconecta";
     bool resultado = false;
     try {
         if (!sinMensaje)
@@ -165,6 +173,7 @@ bool aConexion::reconecta(bool sinMensaje)
         resultado = true;
         roturaDetectada_ = false;
     } catch (const plataforma::Error& e) {
+        qCDebug(lcConexion).noquote() << "No se pudo reconectar:" << e.descripcion();
         if (!sinMensaje) {
             plataforma::interaccion().reloj(false);
             muestraErrorApertura(e.descripcion());
@@ -194,6 +203,7 @@ void aConexion::desconecta()
             con_->Close();
         }
     } catch (const plataforma::Error& e) {
+        qCDebug(lcConexion).noquote() << "Error al desconectar:" << e.descripcion();
         modTorvask1::mensajeAplicacion(QStringLiteral("Error al cerrar la conexión con la base de datos.") +
                                        QLatin1Char('\r') + e.descripcion());
     }
@@ -247,11 +257,14 @@ void aConexion::con_ConnectComplete(const ado::Error* error, int)
     if (error) {
         errorConexion_ = true;
         mensajeErrorConexion_ = error->descripcion();
+        qCDebug(lcConexion).noquote() << "Conexión asíncrona fallida:" << error->descripcion();
     }
     emit conexionTerminada();
 }
 
-void aConexion::con_InfoMessage(const ado::Error*, int)
+void aConexion::con_InfoMessage(const ado::Error* error, int)
 {
-    // Driver messages feed the debug log, which is kept by the diagnostics.
+    // Driver messages (warnings, server notices) feed the trace only.
+    if (error)
+        qCDebug(lcConexion).noquote() << "Aviso del servidor:" << error->descripcion();
 }

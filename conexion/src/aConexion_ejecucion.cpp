@@ -4,6 +4,7 @@
 
 #include "motores/motor.h"
 #include "motores/textoSql.h"
+#include "registro.h"
 
 #include <comun/modTorvask1.h>
 #include <plataforma/error.h>
@@ -41,12 +42,15 @@ void aConexion::con_ExecuteComplete(qint64, const ado::Error* error, int status,
 
     if (status == ado::adStatusErrorsOccurred && error) {
         ultimoError_ = std::make_unique<ado::Error>(*error);
-        if (error->numero() == ado::errores::tiempoAgotado)
+        if (error->numero() == ado::errores::tiempoAgotado) {
             errorTimeOut_ = true;
-        else if (error->numero() == ado::errores::conexionPerdida)
+            qCDebug(lcConexion) << "Tiempo de espera agotado";
+        } else if (error->numero() == ado::errores::conexionPerdida) {
             roturaDetectada_ = true;
-        else if (motor().esErrorProtocolo(error->descripcion())) {
+            qCDebug(lcConexion) << "Conexión rota";
+        } else if (motor().esErrorProtocolo(error->descripcion())) {
             errorProtocoloTDS_ = true;
+            qCDebug(lcConexion) << "Error de protocolo TDS: se repite sin anotarlo";
             return;
         }
         if (!desactivaDepurador_ && !registrandoError_)
@@ -75,8 +79,11 @@ void aConexion::escribeErrorEjecucion(const QString& descripcion, const QString&
                             (historial.isEmpty() ? QStringLiteral("null") : literalAplanado(historial)) +
                             QStringLiteral(" )");
         con_->Execute(sql, nullptr, ado::adExecuteNoRecords);
-    } catch (...) {
+    } catch (const plataforma::Error& e) {
         // A failed error row must never hide the caller's own failure.
+        qCDebug(lcConexion).noquote() << "No se pudo anotar el error en tErrores:" << e.descripcion();
+    } catch (...) {
+        qCDebug(lcConexion) << "No se pudo anotar el error en tErrores";
     }
     errorTimeOut_ = timeOut;
     errorProtocoloTDS_ = protocolo;

@@ -1,5 +1,7 @@
 #include "cDervanto.h"
 
+#include "registro.h"
+
 #include <comun/modTorvask1.h>
 #include <plataforma/compresor.h>
 #include <plataforma/error.h>
@@ -14,6 +16,8 @@
 #include <QTemporaryFile>
 
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcAlmacen, "vox9.almacen", QtWarningMsg)
 
 namespace {
 
@@ -208,6 +212,7 @@ int32_t cDervanto::creaDirectorio(const QString& directorio)
         int32_t codigo = obtieneCodCarpeta(hecho);
         if (codigo < 1) {
             codigo = con().codsiguiente(QStringLiteral("tCarpetas"), QStringLiteral("codCarpeta"), QString());
+            qCDebug(lcAlmacen).noquote() << "Crea la carpeta" << hecho << "con el código" << codigo;
             con().executeNR(QStringLiteral("INSERT INTO tCarpetas (codCarpeta,carpeta,codCarpetaPadre) VALUES (") +
                             QString::number(codigo) + QLatin1Char(',') + con().literal(elemento) + QLatin1Char(',') +
                             QString::number(padre) + QLatin1Char(')'));
@@ -269,6 +274,8 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
         exigeNombreValido(QStringLiteral("No se ha bajado"), nombreLocal);
         const QString ruta = plataforma::rutaEn(
             directorioLocal, fichero.isEmpty() && comprimido ? nombre + QStringLiteral(".jzp") : nombreLocal);
+        qCDebug(lcAlmacen).noquote() << "Baja el fichero" << codFichero << nombre << "(" << nBloques << "bloques"
+                                     << (comprimido ? ", comprimido)" : ")") << "a" << ruta;
 
         // The blocks go into a temporary file beside the target, which
         // replaces the old file only once every block is in and checked.
@@ -282,6 +289,7 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
         int64_t transcurrido = 0;
         int32_t velocidad = 0;
         int32_t i = 0;
+        qsizetype ultimoBloque = 0;  // bytes of the last block read
         ado::Connection& c = con().con();
         const int ubicacion = c.CursorLocation();
         // Batches by key range in block order: each statement brings at most
@@ -303,6 +311,7 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
             }
             for (; r && r->State() == ado::adStateOpen && !r->Eof(); r->MoveNext()) {
                 if (!descargando_) {
+                    qCDebug(lcAlmacen) << "Descarga cancelada en el bloque" << i + 1 << "de" << nBloques;
                     salida.cancelWriting();
                     descargando_ = false;
                     return false;
@@ -315,6 +324,7 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
                     throw errorDatos(QStringLiteral("Falta el bloque %1 de %2.").arg(i + 1).arg(nBloques));
                 if (datos.size() > kTamañoBloque || datos.isEmpty() || (n < nBloques && datos.size() != kTamañoBloque))
                     throw errorDatos(QStringLiteral("El bloque %1 de %2 mide %3 bytes.").arg(n).arg(nBloques).arg(datos.size()));
+                ultimoBloque = datos.size();
                 if (salida.write(datos) != datos.size())
                     throw plataforma::Error(75, QStringLiteral("cDervanto"), salida.errorString() + QStringLiteral(": ") + ruta);
                 ++i;
@@ -343,6 +353,8 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
         if (!salida.commit())
             throw plataforma::Error(70, QStringLiteral("cDervanto"), salida.errorString() + QStringLiteral(": ") + ruta);
 
+        qCDebug(lcAlmacen).noquote() << "Bajado" << ruta << ":" << (nBloques > 0 ? (nBloques - 1) * int64_t(kTamañoBloque) + ultimoBloque : 0)
+                                     << "bytes en" << transcurrido << "ms";
         QString sinSufijo = ruta;
         if (sinSufijo.endsWith(QLatin1String(".jzp")))
             sinSufijo.chop(4);
@@ -351,6 +363,7 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
         return true;
     } catch (const plataforma::Error& e) {
         descargando_ = false;
+        qCDebug(lcAlmacen).noquote() << "Descarga fallida:" << e.descripcion();
         emit estado(QStringLiteral("Error bajando fichero: ") + QLatin1Char('\r') + e.descripcion(), true);
         return false;
     }
@@ -358,6 +371,7 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
 
 void cDervanto::eliminafichero(int32_t codFichero)
 {
+    qCDebug(lcAlmacen) << "Borra el fichero" << codFichero;
     ado::Connection& c = con().con();
     const int antes = c.CommandTimeout();
     c.setCommandTimeout(120);
@@ -407,8 +421,10 @@ void cDervanto::virtualizaDirectorio(const QString& origen, const QString& desti
         bool anticuado = !fechaArchivo.isValid();
         if (!anticuado && !f.fechaUm.esNull())
             anticuado = fechaArchivo.secsTo(alSegundo(f.fechaUm.aFecha())) > 0;
-        if (!anticuado)
+        if (!anticuado) {
+            qCDebug(lcAlmacen).noquote() << "Al día:" << local;
             continue;
+        }
         bajaFichero(f.codFichero, destino, QString());
         if (con().bolActivo(f.comprimido))
             expandeJzp(jzp, local);
@@ -498,6 +514,10 @@ bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QS
                                     QStringLiteral("No se puede leer el fichero ") + fichero + QStringLiteral(": ") +
                                         s.entrada.errorString());
         s.nBloques = bloquesDe(s.entrada.size());
+        qCDebug(lcAlmacen).noquote() << "Sube" << fichero << "como" << nombre << "a la carpeta" << codCarpeta << "("
+                                     << s.nBloques << "bloques" << (comprimido ? ", comprimido)" : ")")
+                                     << (s.codReemplazado > 0 ? "sustituyendo al fichero " + QString::number(s.codReemplazado)
+                                                              : QString());
 
         codFicheroSubido_ = con().codsiguiente(QStringLiteral("tFicheros"), QStringLiteral("codFichero"), QString());
         {
@@ -617,6 +637,8 @@ bool cDervanto::terminaSubida()
         eliminafichero(s.codReemplazado);
     con().executeNR(QStringLiteral("UPDATE tFicheros SET nombre=") + con().literal(s.nombre) +
                     QStringLiteral(" WHERE codFichero=") + QString::number(codFicheroSubido_));
+    qCDebug(lcAlmacen).noquote() << "Subido" << s.nombre << "con el código" << codFicheroSubido_ << ":" << s.cuenta
+                                 << "bloques en" << transcurrido << "ms";
     emit estado(QStringLiteral("Fichero ") + (s.asincrona ? s.nombre : s.fichero) + QStringLiteral(" subido con éxito."),
                 false);
     emit ficheroSubido();
@@ -626,13 +648,15 @@ bool cDervanto::terminaSubida()
 
 void cDervanto::fallaSubida(const QString& descripcion)
 {
+    qCDebug(lcAlmacen).noquote() << "Subida fallida:" << descripcion;
     emit estado(QStringLiteral("Error subiendo fichero: ") + QLatin1Char('\r') + descripcion, true);
     try {
         if (conexion_ && conexion_->conexionAbierta() && codFicheroSubido_ > 0 && subida_ && subida_->bloques)
             conexion_->executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=") +
                                  QString::number(codFicheroSubido_));
-    } catch (const plataforma::Error&) {
+    } catch (const plataforma::Error& e) {
         // The ".new" row stays; a later upload of the same name removes it.
+        qCDebug(lcAlmacen).noquote() << "No se borraron los bloques de la subida fallida:" << e.descripcion();
     }
     subida_.reset();
 }
@@ -692,6 +716,7 @@ bool cDervanto::conecta(const AjustesConexion& ajustes, aConexion** salida)
         remoto.servidorRemoto = true;
         c.ajustes(remoto);
         const QString cadena = c.construyeCadenaConexion();
+        qCDebug(lcAlmacen).noquote() << "Conecta el almacén con" << c.nombreMotor();
         ado::Connection& a = c.con();
         a.Open(cadena, QString(), QString(), ado::adAsyncConnect);
         // Bounded: a connection that has not opened within its login

@@ -225,4 +225,26 @@ TEST_F(PuestoSqlite, LaHerramientaTomaLaConexionDeUnIni)
               e.salida);
 }
 
+// The launcher's traces, switched on as an administrator would.
+TEST_F(PuestoSqlite, TrazasDelLanzadorYDelAlmacen)
+{
+    QProcess p;
+    QProcessEnvironment env = sinPantalla();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vox9.lanzador.debug=true;vox9.almacen.debug=true"));
+    p.setProcessEnvironment(env);
+    p.start(puesto + QStringLiteral("/dervanto"), {linea});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString errores = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << errores.toStdString();
+    for (const QString& traza : {QStringLiteral("vox9.lanzador: Línea de parámetros tomada de la línea de órdenes"),
+                                 QStringLiteral("vox9.lanzador: Tipo 4 servidor"),
+                                 QStringLiteral("vox9.almacen: Baja el fichero"),
+                                 QStringLiteral("vox9.almacen: Bajado ") + puesto + QStringLiteral("/vox9.exe : 3072007 bytes"),
+                                 QStringLiteral("vox9.lanzador: Termina con el código 0")})
+        EXPECT_TRUE(errores.contains(traza)) << traza.toStdString() << "\n" << errores.toStdString();
+    // The user's own lines are still there, and the data layer stays quiet.
+    EXPECT_TRUE(errores.contains(QStringLiteral("Fichero descargado: "))) << errores.toStdString();
+    EXPECT_FALSE(errores.contains(QStringLiteral("vox9.ado"))) << errores.toStdString();
+}
+
 }  // namespace

@@ -26,15 +26,9 @@ set(patron_motores "^[ \t]*#[ \t]*include[ \t]*[<\"]motores/")
 #  - ODBC's own headers need windows.h before them on Windows: it belongs to
 #    the ODBC provider as much as sql.h does.
 set(permitidos "ado/odbc/odbc.cpp:windows.h")
-# Moving behind plataforma/ in work under way (the store tool's terminal
-# check, the report library's own-path lookup, the launcher's engine name);
-# listed here so that this check guards everything else meanwhile. An entry
+# Entries for includes that are being moved behind plataforma/: an entry
 # that no longer matches is reported, to be removed.
-set(pendientes
-  "launcher/herramienta/main.cpp:io.h"
-  "launcher/herramienta/main.cpp:unistd.h"
-  "report/src/registro.cpp:dlfcn.h"
-  "launcher/src/fBajandoFichero.cpp:motores/motor.h")
+set(pendientes)
 
 file(GLOB_RECURSE fuentes RELATIVE ${RAIZ} LIST_DIRECTORIES false
   ${RAIZ}/*.cpp ${RAIZ}/*.h ${RAIZ}/*.c ${RAIZ}/*.hpp)

@@ -44,10 +44,9 @@ if(VOX9_NM)
     "${_vox9_interno};::Filtro::;::Nucleo::;::Trabajador::;::Enlace::;::Cursor::" "")
   _vox9_prueba_api(comun "modTorvask1::codigoControl;fMensaje::"
     "${_vox9_interno}" "")
-  # The launcher names the engine in its window title (motorPara); the rest
-  # of the engines stays inside.
-  _vox9_prueba_api(conexion "aConexion::;cListaParametros::instancia;motores::motorPara"
-    "${_vox9_interno};^motores::" "^ *[0-9a-f]+ T motores::motorPara\\(int\\)$")
+  # The engines stay inside: callers ask aConexion (nombreMotor, for one).
+  _vox9_prueba_api(conexion "aConexion::;cListaParametros::instancia"
+    "${_vox9_interno};^motores::" "")
   _vox9_prueba_api(rolvex "rolvex::dIdoriv::;DllRegisterServer"
     "${_vox9_interno};::ParrafoFormado::;::MedidaTexto::;::Superficie::;::FuenteMedida::" "")
 endif()

@@ -1,6 +1,8 @@
 // Connection-string translation. The provider map and the key tables live
 // here and nowhere else, so a new provider is one row in each.
 
+#include "registro.h"
+
 #include <ado/cadena.h>
 #include <ado/error.h>
 
@@ -86,14 +88,21 @@ std::vector<std::pair<QString, QString>> leeSustituciones()
     const QString ruta = buscaFichero();
     if (ruta.isEmpty()) return r;
     QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return r;
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCDebug(lcAdo).noquote() << "No se puede leer el fichero de proveedores" << ruta << f.errorString();
+        return r;
+    }
+    qCDebug(lcAdo).noquote() << "Fichero de proveedores:" << ruta;
     QTextStream in(&f);
     while (!in.atEnd()) {
         const QString linea = in.readLine().trimmed();
         if (linea.isEmpty() || linea.startsWith('#') || linea.startsWith(';') || linea.startsWith('['))
             continue;
         const qsizetype igualA = linea.indexOf('=');
-        if (igualA <= 0) continue;
+        if (igualA <= 0) {
+            qCDebug(lcAdo).noquote() << "Línea sin \"proveedor = driver\" ignorada en" << ruta << ":" << linea;
+            continue;
+        }
         QString driver = linea.mid(igualA + 1).trimmed();
         if (driver.startsWith('{') && driver.endsWith('}'))
             driver = driver.mid(1, driver.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
@@ -171,6 +180,19 @@ std::vector<std::pair<QString, QString>> partesCadena(const QString& cadena)
 }
 
 QString ficheroProveedores() { return buscaFichero(); }
+
+QString cadenaSinClaves(const QString& cadena)
+{
+    QStringList r;
+    try {
+        for (const auto& [k, v] : partesCadena(cadena))
+            r << k + QLatin1Char('=') +
+                     (igual(k, "password") || igual(k, "pwd") ? QStringLiteral("***") : valorOdbc(v));
+    } catch (const Error&) {
+        return QStringLiteral("<cadena de conexión no legible>");
+    }
+    return r.join(QLatin1Char(';'));
+}
 
 QString entreLlaves(const QString& v)
 {

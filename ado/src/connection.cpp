@@ -1,10 +1,13 @@
 #include "nucleo.h"
 #include "recordset_datos.h"
+#include "registro.h"
 
 #include <ado/recordset.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
+
+Q_LOGGING_CATEGORY(lcAdo, "vox9.ado", QtWarningMsg)
 
 namespace ado::detalle {
 
@@ -117,11 +120,19 @@ std::unique_ptr<Cursor> Nucleo::ejecutaParametros(const QString& sql, const std:
 
 void Nucleo::antes(const QString& sql, int cursorType, int lockType, int opciones)
 {
+    qCDebug(lcAdo).noquote() << "Ejecuta:" << sql;
     if (conexion) emit conexion->willExecute(sql, cursorType, lockType, opciones);
 }
 
 void Nucleo::despues(const Resultado& r, Recordset* rs)
 {
+    if (r.error)
+        qCDebug(lcAdo).noquote() << QStringLiteral("Error 0x%1 (nativo %2, SQLSTATE %3): %4")
+                                        .arg(static_cast<quint32>(r.error->numero()), 8, 16, QLatin1Char('0'))
+                                        .arg(r.error->NativeError())
+                                        .arg(r.error->SQLState(), r.error->descripcion());
+    else if (r.afectados >= 0)
+        qCDebug(lcAdo) << "Filas afectadas:" << r.afectados;
     if (!conexion) return;
     for (const auto& a : r.avisos) {
         const Error aviso = errorDe(a, motor, proveedor);
@@ -208,6 +219,9 @@ void Connection::Open(const QString& cadena, const QString& usuario, const QStri
         if (!clave.isEmpty()) t.cadenaOdbc += QStringLiteral(";PWD=") + clave;
     }
     n_->traducida = t;
+    qCDebug(lcAdo).noquote() << "Abre" << (t.clase == CadenaTraducida::Clase::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("ODBC"))
+                             << cadenaSinClaves(t.clase == CadenaTraducida::Clase::Sqlite ? n_->cadena : t.cadenaOdbc)
+                             << (opciones != adOptionUnspecified && (opciones & adAsyncConnect) ? "(asíncrona)" : "");
     const int espera = t.tiempoConexion >= 0 ? t.tiempoConexion : n_->tiempoConexion;
     const int comando = n_->tiempoComando;
 
@@ -232,6 +246,10 @@ void Connection::Open(const QString& cadena, const QString& usuario, const QStri
     };
     auto termina = [this](const std::optional<Error>& error) {
         n_->estado = error ? adStateClosed : adStateOpen;
+        if (error)
+            qCDebug(lcAdo).noquote() << "No se abrió:" << error->descripcion();
+        else
+            qCDebug(lcAdo).noquote() << "Abierta con" << n_->proveedor;
         if (!error) {
             Resultado avisos;
             std::lock_guard l(n_->mutex);
@@ -266,6 +284,7 @@ void Connection::Open(const QString& cadena, const QString& usuario, const QStri
 void Connection::Close()
 {
     if (n_->estado == adStateClosed) throw errorCerrado();
+    qCDebug(lcAdo) << "Cierra";
     Cancel();
     std::lock_guard l(n_->mutex);
     if (n_->enTransaccion && n_->enlace) {
@@ -351,6 +370,7 @@ int Connection::BeginTrans()
         throw Error(errores::operacionNoPermitida, origenAdo,
                     QStringLiteral("Ya hay una transacción abierta en esta conexión."));
     std::lock_guard l(n_->mutex);
+    qCDebug(lcAdo) << "BEGIN";
     n_->enlace->transaccion(detalle::Enlace::Transaccion::Empieza);
     n_->enTransaccion = true;
     return 1;
@@ -363,6 +383,7 @@ void Connection::CommitTrans()
         throw Error(errores::operacionNoPermitida, origenAdo, QStringLiteral("No hay ninguna transacción abierta."));
     std::lock_guard l(n_->mutex);
     n_->enTransaccion = false;
+    qCDebug(lcAdo) << "COMMIT";
     n_->enlace->transaccion(detalle::Enlace::Transaccion::Confirma);
 }
 
@@ -373,6 +394,7 @@ void Connection::RollbackTrans()
         throw Error(errores::operacionNoPermitida, origenAdo, QStringLiteral("No hay ninguna transacción abierta."));
     std::lock_guard l(n_->mutex);
     n_->enTransaccion = false;
+    qCDebug(lcAdo) << "ROLLBACK";
     n_->enlace->transaccion(detalle::Enlace::Transaccion::Deshace);
 }
 

@@ -96,7 +96,9 @@ struct Filtro::Nodo {
                 const double a = v.aDoble();
                 c = a < b ? -1 : (a > b ? 1 : 0);
             } else {
-                const QString b = valor.clase == Literal::Clase::Numero ? valor.texto : valor.texto;
+                // A number compares as a number with a text that reads as
+                // one, and as its written text otherwise.
+                const QString& b = valor.texto;
                 if (valor.clase == Literal::Clase::Numero) {
                     bool ok = false;
                     const double a = v.aTexto().trimmed().toDouble(&ok);

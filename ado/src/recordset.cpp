@@ -3,6 +3,7 @@
 #include <ado/connection.h>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace ado::detalle {
 
@@ -79,7 +80,7 @@ void DatosRecordset::aplicaFiltro()
     visibles.reserve(filas.size());
     for (size_t i = 0; i < filas.size(); ++i)
         if (!filtro || filtro->cumple(filas[i])) visibles.push_back(i);
-    pos = visibles.empty() ? 0 : 0;
+    pos = 0;  // the first visible row, or EOF when there is none
 }
 
 bool DatosRecordset::eof() const
@@ -292,12 +293,10 @@ void Recordset::MoveNext()
         d_->finServidor = true;
         throw errorCerrado();
     }
-    try {
-        d_->finServidor = !d_->cursor->siguiente(d_->actual);
-    } catch (...) {
-        d_->finServidor = true;
-        throw;
-    }
+    // A cursor that failed to move is at its end.
+    auto alFinal = qScopeGuard([this] { d_->finServidor = true; });
+    d_->finServidor = !d_->cursor->siguiente(d_->actual);
+    alFinal.dismiss();
 }
 
 void Recordset::MovePrevious()

@@ -163,3 +163,27 @@ TEST(FicheroDeProveedores, UnControladorConLlaveNoAñadeClaves)
 }
 
 }  // namespace
+
+// What a trace may show of a connection string: never a password, however
+// it is written or quoted.
+TEST(CadenaSinClaves, NingunaPasswordLlegaALaTraza)
+{
+    const struct {
+        const char* entrada;
+        const char* esperada;
+    } casos[] = {
+        {"Provider=sqloledb.1;Data Source=srv,1433;User ID=u;Password=secreto",
+         "Provider=sqloledb.1;Data Source=srv,1433;User ID=u;Password=***"},
+        {"Driver={FreeTDS};Server=srv;UID=u;PWD={se;cr}}eto}", "Driver=FreeTDS;Server=srv;UID=u;PWD=***"},
+        {"DRIVER={MariaDB};pwd = 'secreto';uid=u", "DRIVER=MariaDB;pwd=***;uid=u"},
+        {"Provider=SQLite;Data Source=\"/tmp/a;b.db\"", "Provider=SQLite;Data Source={/tmp/a;b.db}"},
+        // A string the layer cannot read is not shown at all.
+        {"Driver={x;PWD=secreto", "<cadena de conexión no legible>"},
+        {"PWD=secreto;resto", "<cadena de conexión no legible>"},
+    };
+    for (const auto& c : casos) {
+        const QString r = ado::cadenaSinClaves(QString::fromUtf8(c.entrada));
+        EXPECT_EQ(r, QString::fromUtf8(c.esperada)) << c.entrada;
+        EXPECT_FALSE(r.contains(QStringLiteral("secreto")) || r.contains(QStringLiteral("se;cr"))) << c.entrada;
+    }
+}

@@ -3,6 +3,7 @@
 #include "motores/motoresInternos.h"
 #include "motores/textoSql.h"
 
+#include <ado/error.h>
 #include <plataforma/error.h>
 #include <plataforma/sistema.h>
 
@@ -25,6 +26,19 @@ const Motor& motorPara(int32_t tipoConexion)
 QString Motor::between(const QDateTime& desde, const QDateTime& hasta, const ContextoDialecto& c) const
 {
     return fecha(desde, c) + QStringLiteral(" AND ") + fecha(hasta, c);
+}
+
+int32_t Motor::errorTimeOut() const
+{
+    return ado::errores::tiempoAgotado;
+}
+
+std::optional<int32_t> Motor::tipoDatoType(int32_t tipoAdo, int16_t, int16_t) const
+{
+    for (const TipoAdo& t : tiposAdo())
+        if (t.tipoAdo == tipoAdo)
+            return t.codigo;
+    return std::nullopt;
 }
 
 QString Motor::literal(const QString& texto) const

@@ -18,6 +18,7 @@
 // for the pieces that depend on the server's language or clock offset.
 
 #include <conexion/conexion_export.h>
+#include <conexion/ajustesConexion.h>
 #include <plataforma/variant.h>
 
 #include <QDateTime>
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ado {
@@ -100,21 +102,16 @@ struct ClaveForanea {
     QString nombre;
 };
 
-// The settings of a connection that take part in its connection string.
-// aConexion may keep its settings in one of these and pass it as it is.
-struct AjustesConexion {
-    QString provider;
-    QString servidor;
-    QString baseDatos;
-    QString login;
-    QString password;
-    int32_t puerto = 0;               // the whole port, 0 to 65535
-    QString sid;                      // Oracle service name
-    QString driver;                   // MySQL ODBC driver; empty means "mySQL"
-    QString directorioBD;             // already through carpetaBaseDatos
-    QString lenguajeConexion = QStringLiteral("spanish");
-    bool conexionEncriptada = false;  // SQL Server
-    bool servidorRemoto = false;      // SQL Server
+// The settings of a connection that take part in its connection string
+// (conexion/ajustesConexion.h): aConexion keeps its settings in one and
+// passes it as it is.
+using AjustesConexion = ::AjustesConexion;
+
+// One entry of an engine's table of ADO field types: the classic type number
+// and the abstract type code a column of that type stands for.
+struct TipoAdo {
+    int32_t tipoAdo;
+    int32_t codigo;
 };
 
 // The state of an open connection that some dialect pieces read.
@@ -163,8 +160,9 @@ public:
 
     // Error number of a duplicate key (ERindiceDuplicado).
     virtual int32_t errorIndiceDuplicado() const = 0;
-    // Error number of a statement time-out (ERtimeOut).
-    virtual int32_t errorTimeOut() const = 0;
+    // Error number of a statement time-out (ERtimeOut): the data layer
+    // reports every engine's time-out with the same number.
+    virtual int32_t errorTimeOut() const;
     // Whether a failed statement's description is the SQL Server protocol
     // sequence error, which is retried once and never logged.
     virtual bool esErrorProtocolo(const QString& descripcion) const = 0;
@@ -208,10 +206,10 @@ public:
     virtual plataforma::Variant tipoDato(int32_t codigo, int16_t tamaño) const = 0;
     // Type code of a column as the engine's catalogue names it.
     virtual int32_t datoTipo(const QString& nombreTipo, int16_t tamaño, int16_t decimales) const = 0;
-    // Type code of an ADO field type; nullopt for a type the engine does not
-    // know, for which aConexion sounds the beep and answers 0.
-    virtual std::optional<int32_t> tipoDatoType(int32_t tipoAdo, int16_t precision,
-                                                int16_t decimales) const = 0;
+    // Type code of an ADO field type, looked up in the engine's table
+    // (`tiposAdo`); nullopt for a type the engine does not know, for which
+    // aConexion sounds the beep and answers 0.
+    virtual std::optional<int32_t> tipoDatoType(int32_t tipoAdo, int16_t precision, int16_t decimales) const;
 
     // ---- Schema changes (the table builder and the single statements)
 
@@ -284,12 +282,14 @@ public:
 protected:
     // " FROM DUAL" where the engine needs a table to select a value.
     virtual QString sinTabla() const = 0;
+    // The ADO field types the engine's columns come as, and their codes.
+    virtual std::span<const TipoAdo> tiposAdo() const = 0;
 };
 
 // The engine of a connection type; MotorNulo for a code it does not know.
 // Exported for the launcher's window title, which names the engine; the
 // rest of the engines stays inside the library.
-CONEXION_EXPORT const Motor& motorPara(int32_t tipoConexion);
+const Motor& motorPara(int32_t tipoConexion);
 
 // ---- Engine-independent pieces of the catalogue and the settings
 

@@ -10,6 +10,24 @@ namespace {
 
 using plataforma::Variant;
 
+// ADO field types of Jet columns and their codes (tipoDatoType).
+constexpr TipoAdo tiposAdoAccess[] = {
+    {2, 1},      // adSmallInt
+    {3, 0},      // adInteger
+    {4, 8},      // adSingle
+    {5, 9},      // adDouble
+    {6, 4},      // adCurrency
+    {7, 2},      // adDate
+    {16, 1},     // adTinyInt
+    {17, 3},     // adUnsignedTinyInt
+    {131, 8},    // adNumeric
+    {135, 2},    // adDBTimeStamp
+    {200, 7},    // adVarChar
+    {201, 5},    // adLongVarChar
+    {202, 7},    // adVarWChar
+    {205, 11},   // adLongVarBinary
+};
+
 class MotorAccess final : public Motor {
 public:
     int32_t tipoConexion() const override { return 0; }
@@ -37,7 +55,6 @@ public:
     }
 
     int32_t errorIndiceDuplicado() const override { return -105121349; }  // 0xF9BBF9BB
-    int32_t errorTimeOut() const override { return -2147217871; }         // 0x80040E31
     bool esErrorProtocolo(const QString&) const override { return false; }
 
     QString fecha(const QDateTime& d, const ContextoDialecto&) const override
@@ -103,26 +120,6 @@ public:
         }
     }
     int32_t datoTipo(const QString&, int16_t, int16_t) const override { return 0; }
-    std::optional<int32_t> tipoDatoType(int32_t tipoAdo, int16_t, int16_t) const override
-    {
-        switch (tipoAdo) {
-        case 2: return 1;     // adSmallInt
-        case 3: return 0;     // adInteger
-        case 4: return 8;     // adSingle
-        case 5: return 9;     // adDouble
-        case 6: return 4;     // adCurrency
-        case 7: return 2;     // adDate
-        case 16: return 1;    // adTinyInt
-        case 17: return 3;    // adUnsignedTinyInt
-        case 131: return 8;   // adNumeric
-        case 135: return 2;   // adDBTimeStamp
-        case 200: return 7;   // adVarChar
-        case 201: return 5;   // adLongVarChar
-        case 202: return 7;   // adVarWChar
-        case 205: return 11;  // adLongVarBinary
-        default: return std::nullopt;
-        }
-    }
 
     // ---- Schema changes
 
@@ -153,6 +150,7 @@ public:
 
 protected:
     QString sinTabla() const override { return {}; }
+    std::span<const TipoAdo> tiposAdo() const override { return tiposAdoAccess; }
 };
 
 }  // namespace

@@ -12,6 +12,22 @@ namespace {
 
 using plataforma::Variant;
 
+// ADO field types of MySQL columns and their codes (tipoDatoType).
+constexpr TipoAdo tiposAdoMySql[] = {
+    {2, 1},      // adSmallInt
+    {3, 0},      // adInteger
+    {4, 8},      // adSingle
+    {5, 9},      // adDouble
+    {6, 4},      // adCurrency
+    {16, 1},     // adTinyInt
+    {17, 3},     // adUnsignedTinyInt
+    {131, 8},    // adNumeric
+    {135, 2},    // adDBTimeStamp
+    {200, 7},    // adVarChar
+    {201, 5},    // adLongVarChar
+    {205, 11},   // adLongVarBinary
+};
+
 class MotorMySql final : public Motor {
 public:
     int32_t tipoConexion() const override { return 2; }
@@ -39,7 +55,6 @@ public:
     QString ubicacion(const QString&) const override { return {}; }
 
     int32_t errorIndiceDuplicado() const override { return -1; }
-    int32_t errorTimeOut() const override { return -2147217871; }  // 0x80040E31
     bool esErrorProtocolo(const QString&) const override { return false; }
 
     QString fecha(const QDateTime& d, const ContextoDialecto&) const override
@@ -116,24 +131,6 @@ public:
         }
     }
     int32_t datoTipo(const QString&, int16_t, int16_t) const override { return 0; }
-    std::optional<int32_t> tipoDatoType(int32_t tipoAdo, int16_t, int16_t) const override
-    {
-        switch (tipoAdo) {
-        case 2: return 1;     // adSmallInt
-        case 3: return 0;     // adInteger
-        case 4: return 8;     // adSingle
-        case 5: return 9;     // adDouble
-        case 6: return 4;     // adCurrency
-        case 16: return 1;    // adTinyInt
-        case 17: return 3;    // adUnsignedTinyInt
-        case 131: return 8;   // adNumeric
-        case 135: return 2;   // adDBTimeStamp
-        case 200: return 7;   // adVarChar
-        case 201: return 5;   // adLongVarChar
-        case 205: return 11;  // adLongVarBinary
-        default: return std::nullopt;
-        }
-    }
 
     // ---- Schema changes. Several codes share a MySQL type (double, datetime,
     // tinyint): the column's comment keeps its code, so that nCampos reads
@@ -312,6 +309,7 @@ public:
 
 protected:
     QString sinTabla() const override { return {}; }
+    std::span<const TipoAdo> tiposAdo() const override { return tiposAdoMySql; }
 
 private:
     static QString marcaTipo(int32_t codigo)

@@ -22,7 +22,7 @@ public:
     QString ubicacion(const QString&) const override { return {}; }
 
     int32_t errorIndiceDuplicado() const override { return 0; }
-    int32_t errorTimeOut() const override { return 0; }
+    int32_t errorTimeOut() const override { return 0; }  // nothing runs, nothing times out
     bool esErrorProtocolo(const QString&) const override { return false; }
 
     QString fecha(const QDateTime&, const ContextoDialecto&) const override { return {}; }
@@ -51,6 +51,7 @@ public:
 
 protected:
     QString sinTabla() const override { return {}; }
+    std::span<const TipoAdo> tiposAdo() const override { return {}; }
 };
 
 }  // namespace

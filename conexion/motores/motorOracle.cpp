@@ -13,6 +13,36 @@ using plataforma::Variant;
 
 const QString proveedorOracle = QStringLiteral("OraOLEDB.Oracle");
 
+// ADO field types of Oracle columns and their codes (tipoDatoType); numbers
+// (adNumeric, 131) go by the table after this one.
+constexpr TipoAdo tiposAdoOracle[] = {
+    {2, 1},     // adSmallInt
+    {4, 8},     // adSingle
+    {5, 9},     // adDouble
+    {6, 4},     // adCurrency
+    {17, 3},    // adUnsignedTinyInt
+    {135, 2},   // adDBTimeStamp
+    {200, 7},   // adVarChar
+    {201, 5},   // adLongVarChar
+    {205, 11},  // adLongVarBinary
+};
+
+// NUMBER(precision, scale) as the table builder writes each code; any other
+// number is a long integer (0).
+struct NumeroOracle {
+    int16_t precision;
+    int16_t decimales;
+    int32_t codigo;
+};
+constexpr NumeroOracle numerosOracle[] = {
+    {18, 8, 9},  // Doble
+    {14, 4, 8},  // Simple
+    {12, 2, 4},  // Moneda
+    {10, 0, 0},  // Entero largo
+    {5, 0, 1},   // Entero
+    {1, 0, 3},   // Booleano
+};
+
 class MotorOracle final : public Motor {
 public:
     int32_t tipoConexion() const override { return 3; }
@@ -45,7 +75,6 @@ public:
     QString ubicacion(const QString&) const override { return {}; }
 
     int32_t errorIndiceDuplicado() const override { return 0; }
-    int32_t errorTimeOut() const override { return -2147217871; }  // 0x80040E31
     bool esErrorProtocolo(const QString&) const override { return false; }
 
     QString fecha(const QDateTime& d, const ContextoDialecto&) const override
@@ -150,31 +179,16 @@ public:
             return 11;
         return 0;
     }
+    // Oracle's numbers all come as adNumeric: the abstract type is told by
+    // the precision and scale the table builder gives each one.
     std::optional<int32_t> tipoDatoType(int32_t tipoAdo, int16_t precision, int16_t decimales) const override
     {
-        switch (tipoAdo) {
-        case 2: return 1;     // adSmallInt
-        case 4: return 8;     // adSingle
-        case 5: return 9;     // adDouble
-        case 6: return 4;     // adCurrency
-        case 17: return 3;    // adUnsignedTinyInt
-        case 131:             // adNumeric: by precision and scale
-            if (decimales != 0) {
-                if (precision == 18 && decimales == 8) return 9;
-                if (precision == 14 && decimales == 4) return 8;
-                if (precision == 12 && decimales == 2) return 4;
-                return 0;
-            }
-            if (precision == 10) return 0;
-            if (precision == 5) return 1;
-            if (precision == 1) return 3;
-            return 0;
-        case 135: return 2;   // adDBTimeStamp
-        case 200: return 7;   // adVarChar
-        case 201: return 5;   // adLongVarChar
-        case 205: return 11;  // adLongVarBinary
-        default: return std::nullopt;
-        }
+        if (tipoAdo != 131)
+            return Motor::tipoDatoType(tipoAdo, precision, decimales);
+        for (const NumeroOracle& n : numerosOracle)
+            if (n.precision == precision && n.decimales == decimales)
+                return n.codigo;
+        return 0;
     }
 
     // ---- Schema changes
@@ -268,6 +282,7 @@ public:
 
 protected:
     QString sinTabla() const override { return QStringLiteral(" FROM DUAL"); }
+    std::span<const TipoAdo> tiposAdo() const override { return tiposAdoOracle; }
 };
 
 }  // namespace

@@ -17,6 +17,21 @@ bool esIngles(const ContextoDialecto& c)
     return c.lenguajeServidor == QLatin1String("us_english");
 }
 
+// ADO field types of SQL Server columns and their codes (tipoDatoType).
+constexpr TipoAdo tiposAdoSqlServer[] = {
+    {2, 1},      // adSmallInt
+    {3, 0},      // adInteger
+    {4, 8},      // adSingle
+    {5, 9},      // adDouble
+    {6, 4},      // adCurrency
+    {17, 3},     // adUnsignedTinyInt
+    {131, 8},    // adNumeric
+    {135, 2},    // adDBTimeStamp
+    {200, 7},    // adVarChar
+    {201, 5},    // adLongVarChar
+    {205, 11},   // adLongVarBinary
+};
+
 class MotorSqlServer final : public Motor {
 public:
     int32_t tipoConexion() const override { return 1; }
@@ -48,7 +63,6 @@ public:
     QString ubicacion(const QString&) const override { return {}; }
 
     int32_t errorIndiceDuplicado() const override { return 2601; }
-    int32_t errorTimeOut() const override { return -2147217871; }  // 0x80040E31
     bool esErrorProtocolo(const QString& descripcion) const override
     {
         return descripcion == QLatin1String("Error en protocolo en secuencia TDS");
@@ -132,23 +146,6 @@ public:
     }
     // SQL Server columns are read back by name (tipoDatoSqlServerAC).
     int32_t datoTipo(const QString&, int16_t, int16_t) const override { return 0; }
-    std::optional<int32_t> tipoDatoType(int32_t tipoAdo, int16_t, int16_t) const override
-    {
-        switch (tipoAdo) {
-        case 2: return 1;     // adSmallInt
-        case 3: return 0;     // adInteger
-        case 4: return 8;     // adSingle
-        case 5: return 9;     // adDouble
-        case 6: return 4;     // adCurrency
-        case 17: return 3;    // adUnsignedTinyInt
-        case 131: return 8;   // adNumeric
-        case 135: return 2;   // adDBTimeStamp
-        case 200: return 7;   // adVarChar
-        case 201: return 5;   // adLongVarChar
-        case 205: return 11;  // adLongVarBinary
-        default: return std::nullopt;
-        }
-    }
 
     // ---- Schema changes
 
@@ -318,6 +315,7 @@ public:
 
 protected:
     QString sinTabla() const override { return {}; }
+    std::span<const TipoAdo> tiposAdo() const override { return tiposAdoSqlServer; }
 
 private:
     static bool primeraNoNula(const std::shared_ptr<ado::Recordset>& r)

@@ -11,6 +11,8 @@
 #include <ado/recordset.h>
 #include <plataforma/error.h>
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace motores {
@@ -51,6 +53,34 @@ const char* const tiposDeclarados[] = {
     "decimal",        // 12 Decimal        NUMERIC, "decimal(14,n)"
 };
 
+// ADO field types as the data-access layer reports SQLite columns, and
+// their codes (tipoDatoType).
+constexpr TipoAdo tiposAdoSqlite[] = {
+    {2, 1},      // adSmallInt
+    {3, 0},      // adInteger
+    {20, 0},     // adBigInt: SQLite integers are 64-bit
+    {4, 8},      // adSingle
+    {5, 9},      // adDouble
+    {6, 4},      // adCurrency
+    {11, 3},     // adBoolean
+    {14, 12},    // adDecimal
+    {16, 1},     // adTinyInt
+    {17, 3},     // adUnsignedTinyInt
+    {7, 2},      // adDate
+    {133, 2},    // adDBDate
+    {135, 2},    // adDBTimeStamp
+    {131, 12},   // adNumeric
+    {129, 7},    // adChar
+    {130, 7},    // adWChar
+    {200, 7},    // adVarChar
+    {202, 7},    // adVarWChar
+    {201, 5},    // adLongVarChar
+    {203, 5},    // adLongVarWChar
+    {128, 11},   // adBinary
+    {204, 11},   // adVarBinary
+    {205, 11},   // adLongVarBinary
+};
+
 class MotorSqlite final : public Motor {
 public:
     int32_t tipoConexion() const override { return 4; }
@@ -83,7 +113,6 @@ public:
     }
 
     int32_t errorIndiceDuplicado() const override { return 19; }  // SQLITE_CONSTRAINT
-    int32_t errorTimeOut() const override { return -2147217871; }  // 0x80040E31
     bool esErrorProtocolo(const QString&) const override { return false; }
 
     QString fecha(const QDateTime& d, const ContextoDialecto&) const override
@@ -211,36 +240,6 @@ public:
                 return o.codigo;
         return 0;
     }
-    // Field types as the data-access layer reports SQLite columns.
-    std::optional<int32_t> tipoDatoType(int32_t tipoAdo, int16_t, int16_t) const override
-    {
-        switch (tipoAdo) {
-        case 2: return 1;     // adSmallInt
-        case 3: return 0;     // adInteger
-        case 20: return 0;    // adBigInt: SQLite integers are 64-bit
-        case 4: return 8;     // adSingle
-        case 5: return 9;     // adDouble
-        case 6: return 4;     // adCurrency
-        case 11: return 3;    // adBoolean
-        case 14: return 12;   // adDecimal
-        case 16: return 1;    // adTinyInt
-        case 17: return 3;    // adUnsignedTinyInt
-        case 7:               // adDate
-        case 133:             // adDBDate
-        case 135: return 2;   // adDBTimeStamp
-        case 131: return 12;  // adNumeric
-        case 129:             // adChar
-        case 130:             // adWChar
-        case 200:             // adVarChar
-        case 202: return 7;   // adVarWChar
-        case 201:             // adLongVarChar
-        case 203: return 5;   // adLongVarWChar
-        case 128:             // adBinary
-        case 204:             // adVarBinary
-        case 205: return 11;  // adLongVarBinary
-        default: return std::nullopt;
-        }
-    }
 
     // ---- Schema changes
 
@@ -293,21 +292,21 @@ public:
         for (; detalle::hayFila(a); a->MoveNext())
             anexos << a->Fields().Item(0).Value().aTextoONulo();
         cat.ejecuta(QStringLiteral("BEGIN"));
-        try {
-            cat.ejecuta(crea);
-            cat.ejecuta(QStringLiteral("INSERT INTO ") + nueva + QStringLiteral(" SELECT * FROM ") + tabla);
-            cat.ejecuta(QStringLiteral("DROP TABLE ") + tabla);
-            cat.ejecuta(QStringLiteral("ALTER TABLE ") + nueva + QStringLiteral(" RENAME TO ") + tabla);
-            for (const QString& s : std::as_const(anexos))
-                cat.ejecuta(s);
-            cat.ejecuta(QStringLiteral("COMMIT"));
-        } catch (...) {
+        // Any failure before the COMMIT leaves the table as it was.
+        auto deshaz = qScopeGuard([&cat] {
             try {
                 cat.ejecuta(QStringLiteral("ROLLBACK"));
             } catch (const plataforma::Error&) {
             }
-            throw;
-        }
+        });
+        cat.ejecuta(crea);
+        cat.ejecuta(QStringLiteral("INSERT INTO ") + nueva + QStringLiteral(" SELECT * FROM ") + tabla);
+        cat.ejecuta(QStringLiteral("DROP TABLE ") + tabla);
+        cat.ejecuta(QStringLiteral("ALTER TABLE ") + nueva + QStringLiteral(" RENAME TO ") + tabla);
+        for (const QString& s : std::as_const(anexos))
+            cat.ejecuta(s);
+        cat.ejecuta(QStringLiteral("COMMIT"));
+        deshaz.dismiss();
     }
 
     // ---- Schema inspection, from sqlite_master and the table pragmas.
@@ -430,6 +429,7 @@ public:
 
 protected:
     QString sinTabla() const override { return {}; }
+    std::span<const TipoAdo> tiposAdo() const override { return tiposAdoSqlite; }
 
 private:
     // The n-th number (0-based) between the parentheses of a declared type

@@ -4,12 +4,15 @@
 
 #include "conexion/cListaParametros.h"
 #include "motores/motor.h"
+#include "registro.h"
 
 #include <comun/modTorvask1.h>
 #include <plataforma/error.h>
 #include <plataforma/eventos.h>
 #include <plataforma/interaccion.h>
 #include <plataforma/sistema.h>
+
+Q_LOGGING_CATEGORY(lcConexion, "vox9.conexion", QtWarningMsg)
 
 namespace {
 
@@ -42,18 +45,28 @@ aConexion::aConexion(QObject* parent) : QObject(parent), con_(std::make_unique<a
     connect(con_.get(), &ado::Connection::executeComplete, this, &aConexion::con_ExecuteComplete);
     connect(con_.get(), &ado::Connection::connectComplete, this, &aConexion::con_ConnectComplete);
     connect(con_.get(), &ado::Connection::infoMessage, this, &aConexion::con_InfoMessage);
-    lenguajeConexion_ = QStringLiteral("spanish");
     zonaHoraria_ = 0;
     activaReloj();
 }
 
 aConexion::~aConexion() = default;
 
+void aConexion::ajustes(const AjustesConexion& a)
+{
+    ajustes_ = a;
+    tipoConexion(a.tipoConexion);
+}
+
 void aConexion::tipoConexion(int32_t tipo)
 {
-    tipoConexion_ = tipo;
-    if (tipo == 1 && provider_.isEmpty())
-        provider_ = motor().providerPorDefecto();
+    ajustes_.tipoConexion = tipo;
+    if (tipo == 1 && ajustes_.provider.isEmpty())
+        ajustes_.provider = motor().providerPorDefecto();
+}
+
+QString aConexion::nombreMotor(int32_t tipoConexion)
+{
+    return motores::motorPara(tipoConexion).nombre();
 }
 
 void aConexion::azure(bool b)
@@ -65,7 +78,7 @@ void aConexion::azure(bool b)
 
 const motores::Motor& aConexion::motor() const
 {
-    return motores::motorPara(tipoConexion_);
+    return motores::motorPara(ajustes_.tipoConexion);
 }
 
 void aConexion::estableceGanchoReconexion(std::function<void(const Variant&, const Variant&)> g)
@@ -75,30 +88,13 @@ void aConexion::estableceGanchoReconexion(std::function<void(const Variant&, con
 
 QString aConexion::construyeCadenaConexion()
 {
-    if (provider_.isEmpty())
-        provider_ = motor().providerPorDefecto();
-    directorioBD_ = motores::carpetaBaseDatos(directorioBD_, motor().separadorCarpeta());
+    if (ajustes_.provider.isEmpty())
+        ajustes_.provider = motor().providerPorDefecto();
+    ajustes_.directorioBD = motores::carpetaBaseDatos(ajustes_.directorioBD, motor().separadorCarpeta());
     if (!cadenaConexion_.isEmpty())
         return cadenaConexion_;
-
-    motores::AjustesConexion a;
-    a.provider = provider_;
-    a.servidor = servidor_;
-    a.baseDatos = baseDatos_;
-    a.login = login_;
-    a.password = password_;
-    a.puerto = puerto_;
-    a.sid = sid_;
-    a.driver = driver_;
-    a.directorioBD = directorioBD_;
-    a.conexionEncriptada = conexionEncriptada_;
-    a.servidorRemoto = servidorRemoto_;
-    a.lenguajeConexion = lenguajeConexion_;
-    const QString cadena = motor().cadenaConexion(a);
     // MySQL and Oracle adjust the port and the provider for good.
-    puerto_ = a.puerto;
-    provider_ = a.provider;
-    return cadena;
+    return motor().cadenaConexion(ajustes_);
 }
 
 void aConexion::muestraErrorApertura(const QString& descripcion)
@@ -116,11 +112,14 @@ void aConexion::conecta(bool silencioso)
     errorConexion_ = false;
     mensajeErrorConexion_.clear();
     conectando_ = true;
-    ficheroBD_ = baseDatos_;
+    ficheroBD_ = ajustes_.baseDatos;
     secuencias_.reset();
 
     const QString cadena = construyeCadenaConexion();
     con_->setCommandTimeout(tiempoComandoAlConectar());
+    qCDebug(lcConexion).noquote() << "Conecta:" << motor().nombre() << "servidor" << ajustes_.servidor << "base"
+                                  << ajustes_.baseDatos << "puerto" << ajustes_.puerto
+                                  << (conexionAsincrona_ ? "(asíncrona)" : "");
 
     try {
         plataforma::interaccion().reloj(true);
@@ -146,6 +145,7 @@ void aConexion::conecta(bool silencioso)
         mensajeErrorConexion_ = e.descripcion();
         conectando_ = false;
         errorConexion_ = true;
+        qCDebug(lcConexion).noquote() << "No se pudo conectar:" << e.descripcion();
         if (!silencioso)
             muestraErrorApertura(e.descripcion());
     }
@@ -153,6 +153,7 @@ void aConexion::conecta(bool silencioso)
 
 bool aConexion::reconecta(bool sinMensaje)
 {
+    qCDebug(lcConexion) << "Reconecta";
     bool resultado = false;
     try {
         if (!sinMensaje)
@@ -172,6 +173,7 @@ bool aConexion::reconecta(bool sinMensaje)
         resultado = true;
         roturaDetectada_ = false;
     } catch (const plataforma::Error& e) {
+        qCDebug(lcConexion).noquote() << "No se pudo reconectar:" << e.descripcion();
         if (!sinMensaje) {
             plataforma::interaccion().reloj(false);
             muestraErrorApertura(e.descripcion());
@@ -201,6 +203,7 @@ void aConexion::desconecta()
             con_->Close();
         }
     } catch (const plataforma::Error& e) {
+        qCDebug(lcConexion).noquote() << "Error al desconectar:" << e.descripcion();
         modTorvask1::mensajeAplicacion(QStringLiteral("Error al cerrar la conexión con la base de datos.") +
                                        QLatin1Char('\r') + e.descripcion());
     }
@@ -254,11 +257,14 @@ void aConexion::con_ConnectComplete(const ado::Error* error, int)
     if (error) {
         errorConexion_ = true;
         mensajeErrorConexion_ = error->descripcion();
+        qCDebug(lcConexion).noquote() << "Conexión asíncrona fallida:" << error->descripcion();
     }
     emit conexionTerminada();
 }
 
-void aConexion::con_InfoMessage(const ado::Error*, int)
+void aConexion::con_InfoMessage(const ado::Error* error, int)
 {
-    // Driver messages feed the debug log, which is kept by the diagnostics.
+    // Driver messages (warnings, server notices) feed the trace only.
+    if (error)
+        qCDebug(lcConexion).noquote() << "Aviso del servidor:" << error->descripcion();
 }

@@ -4,11 +4,14 @@
 
 #include "motores/motor.h"
 #include "motores/textoSql.h"
+#include "registro.h"
 
 #include <comun/modTorvask1.h>
 #include <plataforma/error.h>
 #include <plataforma/eventos.h>
 #include <plataforma/interaccion.h>
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -39,12 +42,15 @@ void aConexion::con_ExecuteComplete(qint64, const ado::Error* error, int status,
 
     if (status == ado::adStatusErrorsOccurred && error) {
         ultimoError_ = std::make_unique<ado::Error>(*error);
-        if (error->numero() == ado::errores::tiempoAgotado)
+        if (error->numero() == ado::errores::tiempoAgotado) {
             errorTimeOut_ = true;
-        else if (error->numero() == ado::errores::conexionPerdida)
+            qCDebug(lcConexion) << "Tiempo de espera agotado";
+        } else if (error->numero() == ado::errores::conexionPerdida) {
             roturaDetectada_ = true;
-        else if (motor().esErrorProtocolo(error->descripcion())) {
+            qCDebug(lcConexion) << "Conexión rota";
+        } else if (motor().esErrorProtocolo(error->descripcion())) {
             errorProtocoloTDS_ = true;
+            qCDebug(lcConexion) << "Error de protocolo TDS: se repite sin anotarlo";
             return;
         }
         if (!desactivaDepurador_ && !registrandoError_)
@@ -73,8 +79,11 @@ void aConexion::escribeErrorEjecucion(const QString& descripcion, const QString&
                             (historial.isEmpty() ? QStringLiteral("null") : literalAplanado(historial)) +
                             QStringLiteral(" )");
         con_->Execute(sql, nullptr, ado::adExecuteNoRecords);
-    } catch (...) {
+    } catch (const plataforma::Error& e) {
         // A failed error row must never hide the caller's own failure.
+        qCDebug(lcConexion).noquote() << "No se pudo anotar el error en tErrores:" << e.descripcion();
+    } catch (...) {
+        qCDebug(lcConexion) << "No se pudo anotar el error en tErrores";
     }
     errorTimeOut_ = timeOut;
     errorProtocoloTDS_ = protocolo;
@@ -158,6 +167,7 @@ void aConexion::ejecutaSinTimeout(const QString& sql, int16_t nVecesMaximo)
     int16_t intentos = 0;
     for (;;) {
         desactivaDepurador_ = true;
+        const auto restaura = qScopeGuard([this] { desactivaDepurador_ = false; });
         try {
             con_->Execute(sql, nullptr, ado::adOptionUnspecified);
         } catch (const plataforma::Error&) {
@@ -166,13 +176,8 @@ void aConexion::ejecutaSinTimeout(const QString& sql, int16_t nVecesMaximo)
                 if (intentos < nVecesMaximo)
                     continue;
             }
-            desactivaDepurador_ = false;
-            throw;
-        } catch (...) {
-            desactivaDepurador_ = false;
             throw;
         }
-        desactivaDepurador_ = false;
         return;
     }
 }

@@ -31,7 +31,7 @@ std::shared_ptr<motores::Catalogo> aConexion::catalogo()
 {
     if (catalogoPropio_)
         return catalogoPropio_;
-    return std::make_shared<motores::CatalogoAdo>(*con_, tipoConexion_, login_);
+    return std::make_shared<motores::CatalogoAdo>(*con_, ajustes_.tipoConexion, ajustes_.login);
 }
 
 bool aConexion::existeTabla(const QString& tabla)

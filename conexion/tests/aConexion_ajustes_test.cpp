@@ -70,3 +70,51 @@ TEST(AConexionAjustes, CarpetaDeAccessConBarraInvertida)
                                                plataforma::carpetaPrograma() +
                                                QStringLiteral("\\gestion.mdb;Persist Security Info=False"));
 }
+
+// One settings value in: the same string as the eight setters give, the
+// classic provider rule of type 1, and what MySQL and Oracle adjust for good.
+TEST(AConexionAjustes, UnValorDeAjustesComoLosOchoSetters)
+{
+    for (int32_t tipo : {0, 1, 2, 3, 4, 7}) {
+        SCOPED_TRACE(tipo);
+        AjustesConexion a;
+        a.tipoConexion = tipo;
+        a.servidor = QStringLiteral("srv");
+        a.baseDatos = QStringLiteral("gestion");
+        a.login = QStringLiteral("u");
+        a.password = QStringLiteral("p");
+        a.puerto = 1433;
+        a.sid = tipo == 3 ? QStringLiteral("XE") : QString();
+        aConexion juntos;
+        juntos.ajustes(a);
+        aConexion unoAUno;
+        unoAUno.tipoConexion(tipo);
+        unoAUno.servidor(a.servidor);
+        unoAUno.baseDatos(a.baseDatos);
+        unoAUno.login(a.login);
+        unoAUno.Password(a.password);
+        unoAUno.puerto(a.puerto);
+        unoAUno.sid(a.sid);
+        EXPECT_EQ(juntos.construyeCadenaConexion(), unoAUno.construyeCadenaConexion());
+        EXPECT_EQ(juntos.tipoConexion(), tipo);
+        EXPECT_EQ(juntos.ajustes().puerto, unoAUno.puertoTcp());
+        EXPECT_EQ(juntos.ajustes().provider, unoAUno.provider());
+    }
+    AjustesConexion sqlServer;
+    sqlServer.tipoConexion = 1;
+    aConexion c;
+    c.ajustes(sqlServer);
+    EXPECT_EQ(c.provider(), QStringLiteral("sqloledb.1"));
+}
+
+TEST(AConexionAjustes, NombreDelMotor)
+{
+    const std::pair<int32_t, const char*> casos[] = {
+        {0, "MS Access"}, {1, "SQL Server"}, {2, "MySQL"}, {3, "ORACLE"}, {4, "SQLite"}, {9, ""}};
+    for (const auto& [tipo, nombre] : casos) {
+        EXPECT_EQ(aConexion::nombreMotor(tipo), QString::fromUtf8(nombre)) << tipo;
+        aConexion c;
+        c.tipoConexion(tipo);
+        EXPECT_EQ(c.nombreMotor(), QString::fromUtf8(nombre)) << tipo;
+    }
+}

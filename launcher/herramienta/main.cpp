@@ -5,10 +5,13 @@
 //   dervanto-almacen CONEXION ORDEN [ARGUMENTOS]
 //
 // CONEXION is the launcher's settings line ("tipo,provider,sid|servidor,
-// baseDatos,login,password,puerto", password in clear) or --ini=RUTA to use a
-// dervanto.ini (password stored scrambled).
+// baseDatos,login,password,puerto", password in clear), or the option
+// --ini=RUTA in its place to use a dervanto.ini (password stored scrambled,
+// and not shown in the process list). --ayuda (-h, --help) and --version
+// print on stdout and exit 0; a usage error exits 2.
 
 #include "cDervanto.h"
+#include "fBajandoFichero.h"
 #include "lineaAjustes.h"
 
 #include <comun/modTorvask1.h>
@@ -17,20 +20,16 @@
 #include <plataforma/error.h>
 #include <plataforma/interaccion.h>
 #include <plataforma/sistema.h>
+#include <plataforma/terminal.h>
 #include <plataforma/texto1252.h>
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 
 #include <cstdio>
-#ifdef Q_OS_WIN
-#include <io.h>
-#define isatty _isatty
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -40,10 +39,14 @@ constexpr int kUso = 2;
 
 const char* const kUso_ =
     "Uso: dervanto-almacen CONEXION ORDEN [ARGUMENTOS]\n"
+    "     dervanto-almacen --ini=RUTA ORDEN [ARGUMENTOS]\n"
+    "     dervanto-almacen --ayuda | --version\n"
     "\n"
     "CONEXION: la línea de parámetros de dervanto, \"tipo,proveedor,sid|servidor,baseDatos,login,password,puerto\"\n"
-    "          (password sin cifrar), o --ini=RUTA para usar un dervanto.ini.\n"
+    "          (password sin cifrar: se ve en la lista de procesos).\n"
     "          Tipos: 0 MS Access, 1 SQL Server, 2 MySQL, 3 ORACLE, 4 SQLite.\n"
+    "--ini=RUTA: toma la conexión de un dervanto.ini (password cifrada), sin que la\n"
+    "          password aparezca en la lista de procesos.\n"
     "\n"
     "Órdenes:\n"
     "  crea-tablas                              crea las tablas del almacén que falten\n"
@@ -57,8 +60,16 @@ const char* const kUso_ =
     "  lista CARPETA                            lista los ficheros y subcarpetas de CARPETA\n"
     "  borra CARPETA/FICHERO                    borra un fichero del almacén\n";
 
+// The progress of uploads and fetches, when a person watches stderr.
+ProgresoTerminal& progreso()
+{
+    static ProgresoTerminal p(plataforma::esTerminal(plataforma::Flujo::Errores));
+    return p;
+}
+
 void escribeError(const QString& texto)
 {
+    progreso().termina();
     std::fprintf(stderr, "dervanto-almacen: %s\n", texto.toLocal8Bit().constData());
 }
 
@@ -68,6 +79,7 @@ public:
     explicit InteraccionAlmacen(bool sustituir) : sustituir_(sustituir) {}
     bool pregunta(const QString& titulo, const QString& texto) override
     {
+        progreso().termina();
         QString t = texto;
         t.replace(QLatin1Char('\r'), QLatin1Char(' '));
         std::fprintf(stderr, "%s [%s]\n", t.toLocal8Bit().constData(),
@@ -92,7 +104,7 @@ std::pair<QString, QString> carpetaYNombre(const QString& ruta)
 
 class Herramienta {
 public:
-    Herramienta(aConexion& c, bool progreso) : c_(c)
+    explicit Herramienta(aConexion& c)
     {
         almacen_.conexion_ac(&c);
         QObject::connect(&almacen_, &cDervanto::estado, [this](const QString& m, bool error) {
@@ -103,13 +115,9 @@ public:
                 fallos_++;
             }
         });
-        if (progreso)
-            QObject::connect(&almacen_, &cDervanto::progreso, [](float avance, qint32, qint32 velocidad) {
-                std::fprintf(stderr, "\r  %3d%%  %8.1f KiB/s ", static_cast<int>(avance * 100), velocidad / 1024.0);
-                if (avance >= 1.0f)
-                    std::fputc('\n', stderr);
-                std::fflush(stderr);
-            });
+        QObject::connect(&almacen_, &cDervanto::progreso, [](float avance, qint32 resta, qint32 velocidad) {
+            progreso().muestra(avance, resta, velocidad);
+        });
     }
 
     int creaTablas()
@@ -131,7 +139,9 @@ public:
             return kFallo;
         }
         const int32_t codigo = almacen_.creaDirectorio(carpeta);
-        if (!almacen_.subeFichero(codigo, fichero, QFileInfo(fichero).fileName(), comprimido, false)) {
+        const bool subido = almacen_.subeFichero(codigo, fichero, QFileInfo(fichero).fileName(), comprimido, false);
+        progreso().termina();
+        if (!subido) {
             if (fallos_ == 0)
                 escribeError(QStringLiteral("No se ha sustituido: ") + carpeta + QLatin1Char('/') + QFileInfo(fichero).fileName());
             return kFallo;
@@ -175,7 +185,9 @@ public:
             bajado = f;
             comprimido = c;
         });
-        if (!almacen_.descarga(nombre, carpeta, local))
+        const bool bajadoBien = almacen_.descarga(nombre, carpeta, local);
+        progreso().termina();
+        if (!bajadoBien)
             return kFallo;
         if (comprimido) {
             plataforma::CompresorFichero jzp;
@@ -197,6 +209,7 @@ public:
         }
         plataforma::CompresorFichero jzp;
         almacen_.virtualizaDirectorio(carpeta, local, jzp);
+        progreso().termina();
         return fallos_ ? kFallo : kBien;
     }
 
@@ -207,35 +220,17 @@ public:
             escribeError(QStringLiteral("No se encontró la carpeta del almacén: ") + carpeta);
             return kFallo;
         }
-        auto sub = c_.con().Execute(QStringLiteral("SELECT carpeta FROM tCarpetas WHERE codCarpetaPadre=") +
-                                    QString::number(codigo) + QStringLiteral(" ORDER BY carpeta"));
-        for (; sub && !sub->Eof(); sub->MoveNext())
-            std::printf("%-40s %12s\n",
-                        (plataforma::nombreLegible(sub->Fields().Item(0).Value().aTexto()) + QLatin1Char('/'))
-                            .toLocal8Bit()
-                            .constData(),
-                        "<carpeta>");
-        auto r = c_.con().Execute(QStringLiteral("SELECT codFichero,nombre,nBloques,comprimido,fechaUm FROM tFicheros "
-                                                 "WHERE codCarpeta=") +
-                                  QString::number(codigo) + QStringLiteral(" ORDER BY nombre"));
-        for (; r && !r->Eof(); r->MoveNext()) {
-            const int32_t cod = r->Fields().Item(0).Value().aEntero32();
-            const int32_t bloques = r->Fields().Item(2).Value().aEntero32();
-            int64_t tamaño = 0;
-            if (bloques > 0) {
-                auto ultimo = c_.con().Execute(QStringLiteral("SELECT datos FROM tDatosFichero WHERE codFichero=%1 AND nBloque=%2")
-                                                   .arg(cod)
-                                                   .arg(bloques));
-                const int64_t resto = ultimo && !ultimo->Eof() ? ultimo->Fields().Item(0).Value().aBytes().size() : 0;
-                tamaño = static_cast<int64_t>(bloques - 1) * cDervanto::kTamañoBloque + resto;
+        // Names come from the store: shown so that none can drive the terminal.
+        for (const cDervanto::Entrada& e : almacen_.contenidoCarpeta(codigo)) {
+            if (e.esCarpeta) {
+                std::printf("%-40s %12s\n",
+                            (plataforma::nombreLegible(e.nombre) + QLatin1Char('/')).toLocal8Bit().constData(),
+                            "<carpeta>");
+                continue;
             }
-            const plataforma::Variant fecha = r->Fields().Item(4).Value();
-            // Names come from the store: shown so that none can drive the terminal.
-            std::printf("%-40s %12lld %6d bloques %s %s\n",
-                        plataforma::nombreLegible(r->Fields().Item(1).Value().aTexto()).toLocal8Bit().constData(),
-                        static_cast<long long>(tamaño), bloques,
-                        c_.bolActivo(r->Fields().Item(3).Value()) ? "comprimido" : "          ",
-                        fecha.esNull() ? "" : plataforma::textoFecha(fecha.aFecha()).toLocal8Bit().constData());
+            std::printf("%-40s %12lld %6d bloques %s %s\n", plataforma::nombreLegible(e.nombre).toLocal8Bit().constData(),
+                        static_cast<long long>(e.tamaño), e.nBloques, e.comprimido ? "comprimido" : "          ",
+                        e.fechaUm.esNull() ? "" : plataforma::textoFecha(e.fechaUm.aFecha()).toLocal8Bit().constData());
         }
         return kBien;
     }
@@ -244,22 +239,18 @@ public:
     {
         const auto [carpeta, nombre] = carpetaYNombre(ruta);
         const int32_t codigo = almacen_.obtieneCodCarpeta(carpeta);
-        auto r = codigo < 1 ? nullptr
-                            : c_.con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE codCarpeta=") +
-                                               QString::number(codigo) + QStringLiteral(" AND nombre=") +
-                                               c_.literal(nombre));
-        if (!r || r->Eof()) {
+        const int32_t fichero = codigo < 1 ? -1 : almacen_.obtieneCodFichero(codigo, nombre);
+        if (fichero < 1) {
             escribeError(QStringLiteral("No se encontró el fichero: ") + ruta);
             return kFallo;
         }
-        almacen_.eliminafichero(r->Fields().Item(0).Value().aEntero32());
+        almacen_.eliminafichero(fichero);
         return kBien;
     }
 
     int fallos() const { return fallos_; }
 
 private:
-    aConexion& c_;
     cDervanto almacen_;
     int fallos_ = 0;
 };
@@ -269,25 +260,51 @@ private:
 int main(int argc, char** argv)
 {
     auto app = plataforma::creaAplicacion(argc, argv, QStringLiteral("dervanto-almacen"), QStringLiteral(VOX9_VERSION));
-    QStringList args = QCoreApplication::arguments().mid(1);
-    const bool comprimido = args.removeAll(QStringLiteral("--comprimido")) > 0;
-    const bool sustituir = args.removeAll(QStringLiteral("--sustituir")) > 0;
-    if (args.size() < 2 || args.contains(QStringLiteral("--ayuda")) || args.contains(QStringLiteral("-h"))) {
-        std::fputs(kUso_, args.size() < 2 ? stderr : stdout);
-        return args.size() < 2 ? kUso : kBien;
+    QCommandLineParser opciones;
+    const QCommandLineOption ayuda(QStringList{QStringLiteral("ayuda"), QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption ini(QStringLiteral("ini"), QString(), QStringLiteral("RUTA"));
+    const QCommandLineOption opcionComprimido(QStringLiteral("comprimido"));
+    const QCommandLineOption opcionSustituir(QStringLiteral("sustituir"));
+    opciones.addOptions({ayuda, version, ini, opcionComprimido, opcionSustituir});
+    if (!opciones.parse(QCoreApplication::arguments())) {
+        // Qt's own texts are English: the reason is told here.
+        const QStringList desconocidas = opciones.unknownOptionNames();
+        escribeError(desconocidas.isEmpty()
+                         ? QStringLiteral("Falta la ruta de --ini (--ini=RUTA).")
+                         : QStringLiteral("Opción desconocida: %1%2 (dervanto-almacen --ayuda)")
+                               .arg(desconocidas.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
+                                    desconocidas.first()));
+        return kUso;
+    }
+    if (opciones.isSet(ayuda)) {
+        plataforma::escribe(plataforma::Flujo::Salida, QString::fromUtf8(kUso_));
+        return kBien;
+    }
+    if (opciones.isSet(version)) {
+        plataforma::escribe(plataforma::Flujo::Salida, plataforma::lineaVersion() + QLatin1Char('\n'));
+        return kBien;
+    }
+    const bool comprimido = opciones.isSet(opcionComprimido);
+    const bool sustituir = opciones.isSet(opcionSustituir);
+    QStringList args = opciones.positionalArguments();
+    const bool desdeIni = opciones.isSet(ini);
+    if (args.size() < (desdeIni ? 1 : 2)) {
+        plataforma::escribe(plataforma::Flujo::Errores, QString::fromUtf8(kUso_));
+        return kUso;
     }
     plataforma::estableceInteraccion(std::make_unique<InteraccionAlmacen>(sustituir));
 
-    QString linea = args.takeFirst();
-    bool desdeIni = false;
-    if (linea.startsWith(QLatin1String("--ini="))) {
+    QString linea;
+    if (desdeIni) {
         QStringList lineas;
-        if (!plataforma::leeLineas1252(linea.mid(6), lineas)) {
-            escribeError(QStringLiteral("No se puede leer ") + linea.mid(6));
+        if (!plataforma::leeLineas1252(opciones.value(ini), lineas)) {
+            escribeError(QStringLiteral("No se puede leer ") + opciones.value(ini));
             return kFallo;
         }
         linea = lineas.join(QString());
-        desdeIni = true;
+    } else {
+        linea = args.takeFirst();
     }
     const LineaAjustes l = analizaLineaAjustes(linea);
     if (!l.valida()) {
@@ -304,21 +321,15 @@ int main(int argc, char** argv)
     };
 
     aConexion c;
-    c.tipoConexion(l.tipoConexion);
-    c.provider(l.provider);
-    c.sid(l.sid);
-    c.servidor(l.parametro(0));
-    c.baseDatos(l.parametro(1));
-    c.login(l.parametro(2));
-    c.Password(desdeIni ? modTorvask1::desencriptaPassword(l.parametro(3)) : l.parametro(3));
-    c.puerto(l.puerto);
+    c.ajustes(ajustesConexion(l, l.tipoConexion,
+                              desdeIni ? modTorvask1::desencriptaPassword(l.parametro(3)) : l.parametro(3)));
     c.conecta(true);
     if (!c.conexionAbierta()) {
         escribeError(QStringLiteral("No pudo establecerse conexión con la base de datos: ") + c.mensajeErrorConexion());
         return kFallo;
     }
 
-    Herramienta h(c, isatty(2) != 0);
+    Herramienta h(c);
     try {
         if (orden == QLatin1String("crea-tablas") && necesita(0))
             return h.creaTablas();

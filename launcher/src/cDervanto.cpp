@@ -1,5 +1,7 @@
 #include "cDervanto.h"
 
+#include "registro.h"
+
 #include <comun/modTorvask1.h>
 #include <plataforma/compresor.h>
 #include <plataforma/error.h>
@@ -10,9 +12,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcAlmacen, "vox9.almacen", QtWarningMsg)
 
 namespace {
 
@@ -144,6 +149,57 @@ bool cDervanto::existeDirectorio(const QString& directorio)
     return obtieneCodCarpeta(directorio) > 0;
 }
 
+int32_t cDervanto::obtieneCodFichero(int32_t codCarpeta, const QString& nombre)
+{
+    auto r = con().con().Execute(QStringLiteral("SELECT codFichero FROM tFicheros WHERE codCarpeta=") +
+                                     QString::number(codCarpeta) + QStringLiteral(" AND nombre=") + con().literal(nombre),
+                                 nullptr, ado::adOptionUnspecified);
+    if (!r || r->State() != ado::adStateOpen || r->Eof())
+        return -1;
+    return r->Fields().Item(0).Value().aEntero32();
+}
+
+std::vector<cDervanto::Entrada> cDervanto::contenidoCarpeta(int32_t codCarpeta)
+{
+    std::vector<Entrada> entradas;
+    {
+        auto r = con().con().Execute(QStringLiteral("SELECT carpeta FROM tCarpetas WHERE codCarpetaPadre=") +
+                                         QString::number(codCarpeta) + QStringLiteral(" ORDER BY carpeta"),
+                                     nullptr, ado::adOptionUnspecified);
+        for (; r && r->State() == ado::adStateOpen && !r->Eof(); r->MoveNext()) {
+            Entrada e;
+            e.nombre = r->Fields().Item(0).Value().aTextoONulo();
+            e.esCarpeta = true;
+            entradas.push_back(std::move(e));
+        }
+    }
+    auto r = con().con().Execute(QStringLiteral("SELECT codFichero,nombre,nBloques,comprimido,fechaUm FROM tFicheros "
+                                                "WHERE codCarpeta=") +
+                                     QString::number(codCarpeta) + QStringLiteral(" ORDER BY nombre"),
+                                 nullptr, ado::adOptionUnspecified);
+    for (; r && r->State() == ado::adStateOpen && !r->Eof(); r->MoveNext()) {
+        Entrada e;
+        const int32_t codigo = r->Fields().Item(0).Value().aEntero32();
+        e.nombre = r->Fields().Item(1).Value().aTextoONulo();
+        e.nBloques = r->Fields().Item(2).Value().aEntero32();
+        e.comprimido = con().bolActivo(r->Fields().Item(3).Value());
+        e.fechaUm = r->Fields().Item(4).Value();
+        if (e.nBloques > 0) {
+            // Every block but the last is whole: only the last one is read.
+            auto ultimo = con().con().Execute(QStringLiteral("SELECT datos FROM tDatosFichero WHERE codFichero=%1 AND nBloque=%2")
+                                                  .arg(codigo)
+                                                  .arg(e.nBloques),
+                                              nullptr, ado::adOptionUnspecified);
+            const int64_t resto = ultimo && ultimo->State() == ado::adStateOpen && !ultimo->Eof()
+                                      ? ultimo->Fields().Item(0).Value().aBytes().size()
+                                      : 0;
+            e.tamaño = static_cast<int64_t>(e.nBloques - 1) * kTamañoBloque + resto;
+        }
+        entradas.push_back(std::move(e));
+    }
+    return entradas;
+}
+
 int32_t cDervanto::creaDirectorio(const QString& directorio)
 {
     QString ruta = directorio;
@@ -156,6 +212,7 @@ int32_t cDervanto::creaDirectorio(const QString& directorio)
         int32_t codigo = obtieneCodCarpeta(hecho);
         if (codigo < 1) {
             codigo = con().codsiguiente(QStringLiteral("tCarpetas"), QStringLiteral("codCarpeta"), QString());
+            qCDebug(lcAlmacen).noquote() << "Crea la carpeta" << hecho << "con el código" << codigo;
             con().executeNR(QStringLiteral("INSERT INTO tCarpetas (codCarpeta,carpeta,codCarpetaPadre) VALUES (") +
                             QString::number(codigo) + QLatin1Char(',') + con().literal(elemento) + QLatin1Char(',') +
                             QString::number(padre) + QLatin1Char(')'));
@@ -217,6 +274,8 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
         exigeNombreValido(QStringLiteral("No se ha bajado"), nombreLocal);
         const QString ruta = plataforma::rutaEn(
             directorioLocal, fichero.isEmpty() && comprimido ? nombre + QStringLiteral(".jzp") : nombreLocal);
+        qCDebug(lcAlmacen).noquote() << "Baja el fichero" << codFichero << nombre << "(" << nBloques << "bloques"
+                                     << (comprimido ? ", comprimido)" : ")") << "a" << ruta;
 
         // The blocks go into a temporary file beside the target, which
         // replaces the old file only once every block is in and checked.
@@ -230,6 +289,7 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
         int64_t transcurrido = 0;
         int32_t velocidad = 0;
         int32_t i = 0;
+        qsizetype ultimoBloque = 0;  // bytes of the last block read
         ado::Connection& c = con().con();
         const int ubicacion = c.CursorLocation();
         // Batches by key range in block order: each statement brings at most
@@ -238,7 +298,8 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
             const int32_t hasta = desde + kBloquesPorLectura - 1;
             c.setCursorLocation(ado::adUseServer);
             std::shared_ptr<ado::Recordset> r;
-            try {
+            {
+                const auto restaura = qScopeGuard([&] { c.setCursorLocation(ubicacion); });
                 r = c.Execute(QStringLiteral("SELECT nBloque,datos FROM tDatosFichero WHERE codFichero=") +
                                   QString::number(codFichero) + QStringLiteral(" AND nBloque>=") +
                                   QString::number(desde) +
@@ -247,13 +308,10 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
                                        : QStringLiteral(" AND nBloque<=") + QString::number(hasta)) +
                                   QStringLiteral(" ORDER BY nBloque"),
                               nullptr, ado::adOptionUnspecified);
-            } catch (...) {
-                c.setCursorLocation(ubicacion);
-                throw;
             }
-            c.setCursorLocation(ubicacion);
             for (; r && r->State() == ado::adStateOpen && !r->Eof(); r->MoveNext()) {
                 if (!descargando_) {
+                    qCDebug(lcAlmacen) << "Descarga cancelada en el bloque" << i + 1 << "de" << nBloques;
                     salida.cancelWriting();
                     descargando_ = false;
                     return false;
@@ -266,6 +324,7 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
                     throw errorDatos(QStringLiteral("Falta el bloque %1 de %2.").arg(i + 1).arg(nBloques));
                 if (datos.size() > kTamañoBloque || datos.isEmpty() || (n < nBloques && datos.size() != kTamañoBloque))
                     throw errorDatos(QStringLiteral("El bloque %1 de %2 mide %3 bytes.").arg(n).arg(nBloques).arg(datos.size()));
+                ultimoBloque = datos.size();
                 if (salida.write(datos) != datos.size())
                     throw plataforma::Error(75, QStringLiteral("cDervanto"), salida.errorString() + QStringLiteral(": ") + ruta);
                 ++i;
@@ -294,6 +353,8 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
         if (!salida.commit())
             throw plataforma::Error(70, QStringLiteral("cDervanto"), salida.errorString() + QStringLiteral(": ") + ruta);
 
+        qCDebug(lcAlmacen).noquote() << "Bajado" << ruta << ":" << (nBloques > 0 ? (nBloques - 1) * int64_t(kTamañoBloque) + ultimoBloque : 0)
+                                     << "bytes en" << transcurrido << "ms";
         QString sinSufijo = ruta;
         if (sinSufijo.endsWith(QLatin1String(".jzp")))
             sinSufijo.chop(4);
@@ -302,6 +363,7 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
         return true;
     } catch (const plataforma::Error& e) {
         descargando_ = false;
+        qCDebug(lcAlmacen).noquote() << "Descarga fallida:" << e.descripcion();
         emit estado(QStringLiteral("Error bajando fichero: ") + QLatin1Char('\r') + e.descripcion(), true);
         return false;
     }
@@ -309,17 +371,13 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
 
 void cDervanto::eliminafichero(int32_t codFichero)
 {
+    qCDebug(lcAlmacen) << "Borra el fichero" << codFichero;
     ado::Connection& c = con().con();
     const int antes = c.CommandTimeout();
     c.setCommandTimeout(120);
-    try {
-        con().executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=") + QString::number(codFichero));
-        con().executeNR(QStringLiteral("DELETE FROM tFicheros WHERE codFichero=") + QString::number(codFichero));
-    } catch (...) {
-        c.setCommandTimeout(antes);
-        throw;
-    }
-    c.setCommandTimeout(antes);
+    const auto restaura = qScopeGuard([&] { c.setCommandTimeout(antes); });
+    con().executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=") + QString::number(codFichero));
+    con().executeNR(QStringLiteral("DELETE FROM tFicheros WHERE codFichero=") + QString::number(codFichero));
 }
 
 // ---------------------------------------------------------------------------
@@ -363,8 +421,10 @@ void cDervanto::virtualizaDirectorio(const QString& origen, const QString& desti
         bool anticuado = !fechaArchivo.isValid();
         if (!anticuado && !f.fechaUm.esNull())
             anticuado = fechaArchivo.secsTo(alSegundo(f.fechaUm.aFecha())) > 0;
-        if (!anticuado)
+        if (!anticuado) {
+            qCDebug(lcAlmacen).noquote() << "Al día:" << local;
             continue;
+        }
         bajaFichero(f.codFichero, destino, QString());
         if (con().bolActivo(f.comprimido))
             expandeJzp(jzp, local);
@@ -394,13 +454,8 @@ void cDervanto::expandeJzp(plataforma::CompresorFichero& jzp, const QString& fic
     const QString comprimido = fichero + QStringLiteral(".jzp");
     jzp.origen(comprimido);
     jzp.destino(fichero);
-    try {
-        jzp.expande();
-    } catch (...) {
-        QFile::remove(comprimido);
-        throw;
-    }
-    QFile::remove(comprimido);
+    const auto quita = qScopeGuard([&] { QFile::remove(comprimido); });
+    jzp.expande();
 }
 
 // ---------------------------------------------------------------------------
@@ -459,6 +514,10 @@ bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QS
                                     QStringLiteral("No se puede leer el fichero ") + fichero + QStringLiteral(": ") +
                                         s.entrada.errorString());
         s.nBloques = bloquesDe(s.entrada.size());
+        qCDebug(lcAlmacen).noquote() << "Sube" << fichero << "como" << nombre << "a la carpeta" << codCarpeta << "("
+                                     << s.nBloques << "bloques" << (comprimido ? ", comprimido)" : ")")
+                                     << (s.codReemplazado > 0 ? "sustituyendo al fichero " + QString::number(s.codReemplazado)
+                                                              : QString());
 
         codFicheroSubido_ = con().codsiguiente(QStringLiteral("tFicheros"), QStringLiteral("codFichero"), QString());
         {
@@ -492,7 +551,16 @@ bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QS
         // engine a write to disk each time.
         ado::Connection& cx = con().con();
         bool abierta = false;
-        try {
+        {
+            // A failure half-way leaves no transaction open behind it.
+            const auto deshaz = qScopeGuard([&] {
+                if (!abierta)
+                    return;
+                try {
+                    cx.RollbackTrans();
+                } catch (const plataforma::Error&) {
+                }
+            });
             for (;;) {
                 if (!abierta) {
                     cx.BeginTrans();
@@ -507,14 +575,6 @@ bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QS
             }
             abierta = false;
             cx.CommitTrans();
-        } catch (...) {
-            if (abierta) {
-                try {
-                    cx.RollbackTrans();
-                } catch (const plataforma::Error&) {
-                }
-            }
-            throw;
         }
         return terminaSubida();
     } catch (const plataforma::Error& e) {
@@ -577,6 +637,8 @@ bool cDervanto::terminaSubida()
         eliminafichero(s.codReemplazado);
     con().executeNR(QStringLiteral("UPDATE tFicheros SET nombre=") + con().literal(s.nombre) +
                     QStringLiteral(" WHERE codFichero=") + QString::number(codFicheroSubido_));
+    qCDebug(lcAlmacen).noquote() << "Subido" << s.nombre << "con el código" << codFicheroSubido_ << ":" << s.cuenta
+                                 << "bloques en" << transcurrido << "ms";
     emit estado(QStringLiteral("Fichero ") + (s.asincrona ? s.nombre : s.fichero) + QStringLiteral(" subido con éxito."),
                 false);
     emit ficheroSubido();
@@ -586,13 +648,15 @@ bool cDervanto::terminaSubida()
 
 void cDervanto::fallaSubida(const QString& descripcion)
 {
+    qCDebug(lcAlmacen).noquote() << "Subida fallida:" << descripcion;
     emit estado(QStringLiteral("Error subiendo fichero: ") + QLatin1Char('\r') + descripcion, true);
     try {
         if (conexion_ && conexion_->conexionAbierta() && codFicheroSubido_ > 0 && subida_ && subida_->bloques)
             conexion_->executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=") +
                                  QString::number(codFicheroSubido_));
-    } catch (const plataforma::Error&) {
+    } catch (const plataforma::Error& e) {
         // The ".new" row stays; a later upload of the same name removes it.
+        qCDebug(lcAlmacen).noquote() << "No se borraron los bloques de la subida fallida:" << e.descripcion();
     }
     subida_.reset();
 }
@@ -634,9 +698,7 @@ void cDervanto::creaTablas()
     }
 }
 
-bool cDervanto::conecta(int32_t tipoConexion, const QString& servidorDatos, int32_t puerto, const QString& baseDatos,
-                        const QString& login, const QString& password, bool encriptado, aConexion** salida,
-                        const QString& provider, const QString& sid)
+bool cDervanto::conecta(const AjustesConexion& ajustes, aConexion** salida)
 {
     if (!conexion_) {
         propia_ = std::make_unique<aConexion>();
@@ -650,35 +712,11 @@ bool cDervanto::conecta(int32_t tipoConexion, const QString& servidorDatos, int3
     }
     emit estado(QStringLiteral("Conectando con servidor de datos..."), false);
     try {
-        QString cadena;
-        const QString puertoTexto = QString::number(puerto);
-        if (tipoConexion == 1) {
-            cadena = QStringLiteral("Provider=") + (provider.isEmpty() ? QStringLiteral("sqloledb.1") : provider) +
-                     QStringLiteral(";Network Library=DBMSSOCN;Data Source=") + servidorDatos + QLatin1Char(',') +
-                     puertoTexto + QStringLiteral(";Initial Catalog=") + baseDatos + QStringLiteral(";User ID=") +
-                     login + QStringLiteral(";Password=") + password;
-            if (encriptado)
-                cadena += QStringLiteral(";Encrypt=yes");
-        } else if (tipoConexion == 3 && !sid.isEmpty()) {
-            cadena = QStringLiteral("Provider=OraOLEDB.Oracle;Data Source=(DESCRIPTION=(ADDRESS_LIST=(ADDRESS=(PROTOCOL=TCP)(HOST=") +
-                     servidorDatos + QStringLiteral(")(PORT=") + puertoTexto +
-                     QStringLiteral(")))(CONNECT_DATA=(SERVER=DEDICATED)(SERVICE_NAME=") + sid +
-                     QStringLiteral(")));User Id=") + login + QStringLiteral(";Password=") + password + QLatin1Char(';');
-        } else if (tipoConexion == 3) {
-            cadena = QStringLiteral("Provider=") + provider + QStringLiteral(";Data Source=") + servidorDatos +
-                     QStringLiteral(";User Id=") + login + QStringLiteral(";Password=") + password;
-        } else {
-            // Any other type: the string the connection object builds from its settings.
-            c.tipoConexion(tipoConexion);
-            c.servidor(servidorDatos);
-            c.puerto(puerto);
-            c.baseDatos(baseDatos);
-            c.login(login);
-            c.Password(password);
-            c.provider(provider);
-            c.sid(sid);
-            cadena = c.construyeCadenaConexion();
-        }
+        AjustesConexion remoto = ajustes;
+        remoto.servidorRemoto = true;
+        c.ajustes(remoto);
+        const QString cadena = c.construyeCadenaConexion();
+        qCDebug(lcAlmacen).noquote() << "Conecta el almacén con" << c.nombreMotor();
         ado::Connection& a = c.con();
         a.Open(cadena, QString(), QString(), ado::adAsyncConnect);
         // Bounded: a connection that has not opened within its login

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace plataforma {
 class CompresorFichero;
@@ -52,6 +53,20 @@ public:
     // when a folder of the path does not exist; "", "\" and "/" are the root.
     int32_t obtieneCodCarpeta(const QString& directorio);
     bool existeDirectorio(const QString& directorio);
+    // The code of the file `nombre` in the store folder; -1 when it is not there.
+    int32_t obtieneCodFichero(int32_t codCarpeta, const QString& nombre);
+
+    // One entry of a store folder's listing.
+    struct Entrada {
+        QString nombre;                 // as stored: show it through plataforma::nombreLegible
+        bool esCarpeta = false;
+        int64_t tamaño = 0;             // bytes held (files)
+        int32_t nBloques = 0;
+        bool comprimido = false;
+        plataforma::Variant fechaUm;    // the last upload; Null when not known
+    };
+    // The sub-folders of a store folder, then its files, each by name.
+    std::vector<Entrada> contenidoCarpeta(int32_t codCarpeta);
     // Creates the folders of a store path that are missing (parents first)
     // and returns the code of the last one.
     int32_t creaDirectorio(const QString& directorio);
@@ -81,10 +96,11 @@ public:
     static void expandeJzp(plataforma::CompresorFichero& jzp, const QString& fichero);
 
     // Opens a connection of the class's own when none is set (or hands out
-    // the one set when it is open). `salida` receives it.
-    bool conecta(int32_t tipoConexion, const QString& servidorDatos, int32_t puerto, const QString& baseDatos,
-                 const QString& login, const QString& password, bool encriptado, aConexion** salida = nullptr,
-                 const QString& provider = QString(), const QString& sid = QString());
+    // the one set when it is open), with the string the engine writes for
+    // `ajustes`; a store is reached over the network (SQL Server's string
+    // names the TCP library). `salida` receives it. False, with the reason
+    // through `estado`, when it does not open.
+    bool conecta(const AjustesConexion& ajustes, aConexion** salida = nullptr);
 
 signals:
     void progreso(float avance, qint32 resta, qint32 velocidad);

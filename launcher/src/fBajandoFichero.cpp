@@ -1,11 +1,11 @@
 #include "fBajandoFichero.h"
 
 #include <comun/twips.h>
-#include <motores/motor.h>
 #include <plataforma/aplicacion.h>
 #include <plataforma/error.h>
 #include <plataforma/eventos.h>
 #include <plataforma/interaccion.h>
+#include <plataforma/terminal.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -94,10 +95,35 @@ QString textoVelocidad(int32_t bytesPorSegundo)
     return local.toString(bytesPorSegundo / 1024.0, 'f', 2) + QStringLiteral(" Kb./s");
 }
 
+QString lineaProgreso(float avance, int32_t restaMs, int32_t bytesPorSegundo)
+{
+    const int porcentaje = std::clamp(static_cast<int>(avance * 100.0f), 0, 100);
+    return QStringLiteral("%1 %  %2 %3").arg(porcentaje, 3).arg(textoVelocidad(bytesPorSegundo), textoTiempoQueda(restaMs));
+}
+
+void ProgresoTerminal::muestra(float avance, int32_t restaMs, int32_t bytesPorSegundo)
+{
+    if (!activo_)
+        return;
+    const QString linea = lineaProgreso(avance, restaMs, bytesPorSegundo);
+    // Blanks over what a longer previous line left on the screen.
+    const qsizetype resto = std::max<qsizetype>(0, ancho_ - linea.size());
+    plataforma::escribe(plataforma::Flujo::Errores, QLatin1Char('\r') + linea + QString(resto, QLatin1Char(' ')));
+    ancho_ = std::max<qsizetype>(1, linea.size());
+}
+
+void ProgresoTerminal::termina()
+{
+    if (ancho_ == 0)
+        return;
+    plataforma::escribe(plataforma::Flujo::Errores, QStringLiteral("\n"));
+    ancho_ = 0;
+}
+
 QString textoEstadoConexion(int32_t tipoConexion, const QString& servidor, int32_t puerto,
                             const QString& baseDatos, const QString& sid)
 {
-    QString t = QStringLiteral("Conexion: ") + motores::motorPara(tipoConexion).nombre() +
+    QString t = QStringLiteral("Conexion: ") + aConexion::nombreMotor(tipoConexion) +
                 QStringLiteral(" Servidor: ") + servidor + QStringLiteral(", ") + QString::number(puerto) +
                 QStringLiteral(". BDD: ") + baseDatos;
     if (!sid.isEmpty())
@@ -105,7 +131,10 @@ QString textoEstadoConexion(int32_t tipoConexion, const QString& servidor, int32
     return t;
 }
 
-fBajandoFichero::fBajandoFichero(QWidget* parent) : QWidget(parent), sat_(std::make_unique<cDervanto>())
+fBajandoFichero::fBajandoFichero(QWidget* parent)
+    : QWidget(parent),
+      sat_(std::make_unique<cDervanto>()),
+      progresoTerminal_(!plataforma::interaccion().usaVentanas() && plataforma::esTerminal(plataforma::Flujo::Errores))
 {
     setObjectName(QStringLiteral("fBajandoFichero"));
     setWindowTitle(QStringLiteral("Espere..."));
@@ -205,18 +234,9 @@ void fBajandoFichero::modoIndependiente(bool b)
     }
 }
 
-void fBajandoFichero::bajaFichero(int32_t tipoConexion, const QString& servidor, const QString& baseDatos,
-                                  const QString& login, const QString& password, int32_t puerto,
-                                  const QString& provider, const QString& sid)
+void fBajandoFichero::bajaFichero(const AjustesConexion& ajustes)
 {
-    tipoConexion_ = tipoConexion;
-    servidor_ = servidor;
-    baseDatos_ = baseDatos;
-    login_ = login;
-    password_ = password;
-    puerto_ = puerto;
-    provider_ = provider;
-    sid_ = sid;
+    ajustes_ = ajustes;
     timEmpezar->start();
 }
 
@@ -230,6 +250,7 @@ void fBajandoFichero::ponEstado(const QString& texto, bool error)
     // Nobody sees the window on a machine without a display: the status
     // line goes to the terminal instead.
     if (!plataforma::interaccion().usaVentanas()) {
+        progresoTerminal_.termina();
         QString linea = texto;
         linea.replace(QLatin1Char('\r'), QLatin1Char(' '));
         std::fprintf(stderr, "%s%s\n", error ? "ERROR: " : "", linea.toLocal8Bit().constData());
@@ -252,19 +273,14 @@ void fBajandoFichero::timEmpezar_Timer()
     // One run: the work below lets messages run, and the timer must not start
     // it again meanwhile.
     timEmpezar->stop();
-    ponEstado(textoEstadoConexion(tipoConexion_, servidor_, puerto_, baseDatos_, sid_), false);
+    ponEstado(textoEstadoConexion(ajustes_.tipoConexion, ajustes_.servidor, ajustes_.puerto, ajustes_.baseDatos,
+                                  ajustes_.sid),
+              false);
     plataforma::dejaCorrerMensajes();
     pausa(1);
 
     aConexion& c = conexion();
-    c.tipoConexion(tipoConexion_);
-    c.servidor(servidor_);
-    c.baseDatos(baseDatos_);
-    c.login(login_);
-    c.Password(password_);
-    c.puerto(puerto_);
-    c.provider(provider_);
-    c.sid(sid_);
+    c.ajustes(ajustes_);
     plataforma::dejaCorrerMensajes();
     c.conecta(true);
     if (c.conexionAbierta()) {
@@ -272,6 +288,7 @@ void fBajandoFichero::timEmpezar_Timer()
         ponEstado(QStringLiteral("Obteniendo fichero: ") + fichero, false);
         expansionFallida_ = false;
         const bool ok = sat_->descarga(fichero, carpeta, carpetaLocal) && !expansionFallida_;
+        progresoTerminal_.termina();
         if (ok) {
             ficheroDescargado_ = true;
             pausa(segundosPausaExito);
@@ -304,10 +321,12 @@ void fBajandoFichero::sat_progreso(float avance, qint32 resta, qint32 velocidad)
     eProgreso->setGeometry(0, 0, avance >= 1.0f ? ancho : static_cast<int>(ancho * avance), cuadro->height());
     eTiempoQueda->setText(textoTiempoQueda(resta));
     eVelocidad->setText(textoVelocidad(velocidad));
+    progresoTerminal_.muestra(avance, resta, velocidad);
 }
 
 void fBajandoFichero::sat_ficheroBajado(const QString& ruta, bool comprimido)
 {
+    progresoTerminal_.termina();
     if (!plataforma::interaccion().usaVentanas())
         std::fprintf(stderr, "Fichero descargado: %s\n", ruta.toLocal8Bit().constData());
     if (!comprimido)

@@ -25,9 +25,29 @@
 QString textoTiempoQueda(int32_t restaMs);
 // Rate from bytes per second: "1.50 Kb./s" with the user's decimal separator.
 QString textoVelocidad(int32_t bytesPorSegundo);
+// The progress as the terminal shows it on one line: percentage, rate and
+// time left, the last two as the window shows them (" 45 %  1,50 Kb./s  3 s. ").
+QString lineaProgreso(float avance, int32_t restaMs, int32_t bytesPorSegundo);
 // "Conexion: MySQL Servidor: srv, 3306. BDD: gestion[ SID:x]".
 QString textoEstadoConexion(int32_t tipoConexion, const QString& servidor, int32_t puerto,
                             const QString& baseDatos, const QString& sid);
+
+// The progress on one terminal line that updates itself (\r) on stderr, for
+// a person watching a run without windows. Does nothing when not `activo`.
+// `termina` ends the line (before any other text goes to the terminal).
+class ProgresoTerminal {
+public:
+    explicit ProgresoTerminal(bool activo) : activo_(activo) {}
+    ~ProgresoTerminal() { termina(); }
+    ProgresoTerminal(const ProgresoTerminal&) = delete;
+    ProgresoTerminal& operator=(const ProgresoTerminal&) = delete;
+    void muestra(float avance, int32_t restaMs, int32_t bytesPorSegundo);
+    void termina();
+
+private:
+    bool activo_;
+    qsizetype ancho_ = 0;  // of the line shown; 0 when no line is open
+};
 
 class fBajandoFichero : public QWidget {
     Q_OBJECT
@@ -41,9 +61,8 @@ public:
     void modoIndependiente(bool b);
     bool ficheroDescargado() const { return ficheroDescargado_; }
 
-    // Stores the connection data and starts the work one second later.
-    void bajaFichero(int32_t tipoConexion, const QString& servidor, const QString& baseDatos, const QString& login,
-                     const QString& password, int32_t puerto, const QString& provider, const QString& sid);
+    // Stores the connection settings and starts the work one second later.
+    void bajaFichero(const AjustesConexion& ajustes);
 
     cDervanto& sat() { return *sat_; }
     aConexion& conexion();
@@ -88,13 +107,8 @@ private:
     bool modoIndependiente_ = false;
     bool terminado_ = false;  // the program is ending: no pause waits any longer
     int64_t ultimoProgreso_ = 0;  // when the progress texts last changed
+    // Without windows, a person at a terminal still sees the progress.
+    ProgresoTerminal progresoTerminal_;
 
-    int32_t tipoConexion_ = 0;
-    QString servidor_;
-    QString baseDatos_;
-    QString login_;
-    QString password_;
-    int32_t puerto_ = 0;
-    QString provider_;
-    QString sid_;
+    AjustesConexion ajustes_;
 };

@@ -105,6 +105,20 @@ Descarga resuelveDescarga(const LineaAjustes& l, const QString& carpetaLanzador)
     return d;
 }
 
+AjustesConexion ajustesConexion(const LineaAjustes& l, int32_t tipoConexion, const QString& password)
+{
+    AjustesConexion a;
+    a.tipoConexion = tipoConexion;
+    a.provider = l.provider;
+    a.sid = l.sid;
+    a.servidor = l.parametro(0);
+    a.baseDatos = l.parametro(1);
+    a.login = l.parametro(2);
+    a.password = password;
+    a.puerto = l.puerto;
+    return a;
+}
+
 QString lineaIniReescrita(const LineaAjustes& l, const Descarga& d, const QString& passwordGuardada)
 {
     const QString comunes = l.parametro(0) + QLatin1Char(',') + l.parametro(1) + QLatin1Char(',') +

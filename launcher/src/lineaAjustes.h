@@ -7,6 +7,8 @@
 //
 // and the three forms in which the launcher writes it back to dervanto.ini.
 
+#include <conexion/ajustesConexion.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +48,10 @@ struct Descarga {
     QString fichero;        // "vox9.exe" when not given
 };
 Descarga resuelveDescarga(const LineaAjustes& l, const QString& carpetaLanzador);
+
+// The connection settings of the line, as a connection of type `tipoConexion`
+// takes them (`password` in clear).
+AjustesConexion ajustesConexion(const LineaAjustes& l, int32_t tipoConexion, const QString& password);
 
 // The line dervanto.ini is rewritten with on every start: the five-parameter
 // form keeps the type; the long form always says type 1. `passwordGuardada`

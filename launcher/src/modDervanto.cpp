@@ -2,6 +2,7 @@
 
 #include "fBajandoFichero.h"
 #include "lineaAjustes.h"
+#include "registro.h"
 
 #include <comun/modTorvask1.h>
 #include <conexion/cListaParametros.h>
@@ -15,10 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSaveFile>
 
 #include <cmath>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcLanzador, "vox9.lanzador", QtWarningMsg)
 
 namespace modDervanto {
 
@@ -108,13 +111,19 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
     } else {
         // No settings anywhere: the connection set-up form has the last word,
         // and without it the launcher ends as if it had been cancelled.
+        qCDebug(lcLanzador).noquote() << "Sin línea de parámetros ni" << rutaIni(entorno);
         return kNoDescargado;
     }
+    qCDebug(lcLanzador).noquote() << "Línea de parámetros tomada de"
+                                  << (deComandos ? QStringLiteral("la línea de órdenes") : rutaIni(entorno));
 
     const LineaAjustes l = analizaLineaAjustes(linea);
-    if (l.pocosParametros)
+    if (l.pocosParametros) {
+        qCDebug(lcLanzador) << "La línea tiene menos de cinco parámetros";
         return kNoDescargado;
+    }
     if (!l.valida()) {
+        qCDebug(lcLanzador).noquote() << "Línea no válida:" << l.error;
         plataforma::interaccion().mensaje(plataforma::nombreProducto() + plataforma::textoVersion(), l.error,
                                           plataforma::Icono::Exclamacion);
         return kLineaNoValida;
@@ -122,14 +131,17 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
 
     const QString password = deComandos ? l.parametro(3) : modTorvask1::desencriptaPassword(l.parametro(3));
     const Descarga d = resuelveDescarga(l, entorno.carpetaLanzador);
+    qCDebug(lcLanzador).noquote() << "Tipo" << d.tipoConexion << "servidor" << l.parametro(0) << "base" << l.parametro(1)
+                                  << "puerto" << l.puerto << "; baja" << d.carpeta + QLatin1Char('/') + d.fichero
+                                  << "a" << d.carpetaLocal << "; acción" << (l.tieneAccion() ? l.accion() : QStringLiteral("ninguna"));
     const QString guardada = modTorvask1::cadenaAHex(modTorvask1::encriptaPassword(password));
     if (!plataforma::escribeLineas1252(rutaIni(entorno), {lineaIniReescrita(l, d, guardada)}))
         plataforma::interaccion().mensaje(plataforma::nombreProducto() + plataforma::textoVersion(),
                                           QStringLiteral("No se pudo guardar ") + rutaIni(entorno),
                                           plataforma::Icono::Exclamacion);
 
-    auto* ventana = new fBajandoFichero;
-    QPointer<fBajandoFichero> vigilada(ventana);
+    // A top-level window without a parent: owned here, gone on every way out.
+    auto ventana = std::make_unique<fBajandoFichero>();
     ventana->setAttribute(Qt::WA_DeleteOnClose, false);
     ventana->fichero = d.fichero;
     ventana->carpeta = d.carpeta;
@@ -145,32 +157,29 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
 
     ventana->show();
     plataforma::dejaCorrerMensajes();
-    ventana->bajaFichero(d.tipoConexion, l.parametro(0), l.parametro(1), l.parametro(2), password, l.puerto,
-                         l.provider, l.sid);
+    ventana->bajaFichero(ajustesConexion(l, d.tipoConexion, password));
 
     if (!l.tieneAccion()) {
         // The window connects, fetches, closes itself and ends the program.
         QCoreApplication::exec();
-        delete vigilada.data();
+        qCDebug(lcLanzador) << "Termina con el código" << codigoIndependiente;
         return codigoIndependiente;
     }
 
     // With an action: wait for the fetch, at most the given time, and no
     // longer than the window stays open.
     const int64_t limite = plataforma::milisegundosMonotonicos() + entorno.segundosEsperaMaxima * 1000LL;
-    while (vigilada && !vigilada->ficheroDescargado() && vigilada->isVisible() &&
-           plataforma::milisegundosMonotonicos() < limite)
+    while (!ventana->ficheroDescargado() && ventana->isVisible() && plataforma::milisegundosMonotonicos() < limite)
         plataforma::esperaConMensajes(20);
-    const bool descargado = vigilada && vigilada->ficheroDescargado();
-    if (!descargado) {
-        delete vigilada.data();
+    if (!ventana->ficheroDescargado()) {
+        qCDebug(lcLanzador) << "No se bajó el fichero: la acción no se hace";
         return kNoDescargado;
     }
     // Let the window finish its last second and close.
     const int64_t cierre = plataforma::milisegundosMonotonicos() + 3000;
-    while (vigilada && vigilada->isVisible() && plataforma::milisegundosMonotonicos() < cierre)
+    while (ventana->isVisible() && plataforma::milisegundosMonotonicos() < cierre)
         plataforma::esperaConMensajes(20);
-    delete vigilada.data();
+    ventana.reset();
 
     const QString carpetaAccion = l.parametro(6);
     const QString nombreAccion = l.parametro(7);
@@ -181,6 +190,7 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
         if (l.tieneParametro(9) && !l.parametro(9).trimmed().isEmpty())
             espera(inicio + static_cast<int64_t>(std::llround(l.segundos * 1000)));
         plataforma::hazEjecutable(ruta);
+        qCDebug(lcLanzador).noquote() << "Arranca" << ruta;
         plataforma::arrancaPrograma(ruta, {}, false, carpetaAccion);
         return kDescargado;
     }
@@ -188,6 +198,7 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
         QDir().mkpath(entorno.carpetaSistema);
         copiaReemplazando(ruta, plataforma::rutaEn(entorno.carpetaSistema, nombreAccion));
         // Registered from its local folder, not from the copy.
+        qCDebug(lcLanzador).noquote() << "Registra" << ruta << "con" << entorno.regsvr32;
         plataforma::arrancaPrograma(entorno.regsvr32, {ruta}, true);
         return kDescargado;
     }

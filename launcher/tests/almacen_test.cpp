@@ -491,3 +491,51 @@ TEST_P(Almacen, HerramientaConNombresHostiles)
 
 INSTANTIATE_TEST_SUITE_P(Motores, Almacen, ::testing::Values("sqlite", "mariadb"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The store's own connection: the settings as one value, the string as the
+// engine writes it, and the connection told which engine it is.
+TEST(AlmacenConecta, AbreConLaCadenaDelMotor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    cDervanto s;
+    AjustesConexion a;
+    a.tipoConexion = 4;
+    a.servidor = dir.path();
+    a.baseDatos = QStringLiteral("almacen.db");
+    aConexion* abierta = nullptr;
+    ASSERT_TRUE(s.conecta(a, &abierta));
+    ASSERT_NE(abierta, nullptr);
+    EXPECT_TRUE(abierta->conexionAbierta());
+    EXPECT_EQ(abierta->tipoConexion(), 4);
+    EXPECT_EQ(abierta->con().ConnectionString(), abierta->construyeCadenaConexion());
+    s.creaTablas();
+    EXPECT_TRUE(abierta->existeTabla(QStringLiteral("tFicheros")));
+    // Open already: the same connection again, whatever the settings say.
+    aConexion* otra = nullptr;
+    EXPECT_TRUE(s.conecta(AjustesConexion{}, &otra));
+    EXPECT_EQ(otra, abierta);
+
+    // SQL Server (nothing listens on port 1): the engine's string with the
+    // TCP library named, and a failure told through `estado`.
+    cDervanto t;
+    QSignalSpy estado(&t, &cDervanto::estado);
+    AjustesConexion ss;
+    ss.tipoConexion = 1;
+    ss.servidor = QStringLiteral("127.0.0.1");
+    ss.puerto = 1;
+    ss.baseDatos = QStringLiteral("gestion");
+    ss.login = QStringLiteral("u");
+    ss.password = QStringLiteral("p");
+    ss.conexionEncriptada = true;
+    aConexion* fallida = nullptr;
+    EXPECT_FALSE(t.conecta(ss, &fallida));
+    EXPECT_EQ(fallida, nullptr);
+    ASSERT_NE(t.conexion_ac(), nullptr);
+    EXPECT_EQ(t.conexion_ac()->tipoConexion(), 1);
+    EXPECT_EQ(t.conexion_ac()->con().ConnectionString(),
+              QStringLiteral("Provider=sqloledb.1;Network Library=DBMSSOCN;Data Source=127.0.0.1,1;"
+                             "Current Language=spanish;Initial Catalog=gestion;User ID=u;Password=p;Encrypt=yes"));
+    ASSERT_FALSE(estado.isEmpty());
+    EXPECT_TRUE(estado.last()[1].toBool());
+}

@@ -5,11 +5,13 @@
 // Loads the library and calls its DllRegisterServer (/u: DllUnregisterServer).
 // /s: silent, no message on success or failure. Exit code: 0 done, 1 wrong
 // arguments, 3 the library could not be loaded, 4 the entry point is
-// missing, 5 the entry point reported a failure.
+// missing, 5 the entry point reported a failure. `regsvr32 --version` prints
+// the tool's name and version.
 
 #include <plataforma/aplicacion.h>
 #include <plataforma/componente.h>
 #include <plataforma/interaccion.h>
+#include <plataforma/terminal.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,12 +19,16 @@
 
 int main(int argc, char** argv)
 {
-    auto app = plataforma::creaAplicacion(argc, argv, QStringLiteral("regsvr32"), QStringLiteral("9.1.0"));
+    auto app = plataforma::creaAplicacion(argc, argv, QStringLiteral("regsvr32"), QStringLiteral(VOX9_VERSION));
     bool desregistrar = false;
     bool silencioso = false;
     bool argumentosMal = false;
     QString biblioteca;
     const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args == QStringList{QStringLiteral("--version")}) {
+        plataforma::escribe(plataforma::Flujo::Salida, plataforma::lineaVersion() + QLatin1Char('\n'));
+        return 0;
+    }
     for (const QString& a : args) {
         const QString op = a.toLower();
         if (op == QLatin1String("/u") || op == QLatin1String("-u"))

@@ -11,6 +11,7 @@
 #include <rolvex/rolvex.h>
 
 #include <plataforma/aplicacion.h>
+#include <plataforma/terminal.h>
 
 #include <QDir>
 #include <QImage>
@@ -202,7 +203,10 @@ int main(int argc, char** argv)
             png = args[++i];
         else if (args[i] == QLatin1String("--intervalo") && i + 1 < args.size())
             intervalo = args[++i];
-        else if (args[i] == QLatin1String("--ventana"))
+        else if (args[i] == QLatin1String("--version")) {
+            plataforma::escribe(plataforma::Flujo::Salida, plataforma::lineaVersion() + QLatin1Char('\n'));
+            return 0;
+        } else if (args[i] == QLatin1String("--ventana"))
             conVentana = true;
         else if (args[i] == QLatin1String("--captura") && i + 1 < args.size())
             captura = args[++i];
@@ -210,7 +214,7 @@ int main(int argc, char** argv)
             lineas = args[i].toInt();
         else {
             std::fprintf(stderr, "uso: rolvex-ejemplo [lineas] [--pdf fichero] [--png prefijo] "
-                                 "[--intervalo 1-3] [--ventana [--captura prefijo]]\n");
+                                 "[--intervalo 1-3] [--ventana [--captura prefijo]] | --version\n");
             return 2;
         }
     }

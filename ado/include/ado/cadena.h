@@ -42,6 +42,11 @@ ADO_EXPORT std::vector<std::pair<QString, QString>> partesCadena(const QString& 
 // The override file in effect (empty when none was found), for messages.
 ADO_EXPORT QString ficheroProveedores();
 
+// The string as a trace may show it: every password value (Password, PWD)
+// written "***", whatever its quoting; a string that cannot be read is not
+// shown at all.
+QString cadenaSinClaves(const QString& cadena);
+
 // A value inside braces as ODBC reads it ("{" + value + "}", every "}"
 // written "}}"): nothing in the value can close the braces and add keys.
 ADO_EXPORT QString entreLlaves(const QString& valor);

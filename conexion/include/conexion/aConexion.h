@@ -21,6 +21,7 @@
 // throw plataforma::Error (or ado::Error, which derives from it).
 
 #include <conexion/conexion_export.h>
+#include "conexion/ajustesConexion.h"
 
 #include <ado/connection.h>
 #include <ado/recordset.h>
@@ -58,42 +59,52 @@ public:
     // ---------------------------------------------------------------------
     // Settings
     // ---------------------------------------------------------------------
-    int32_t tipoConexion() const { return tipoConexion_; }
+    // All the settings at once: what a caller read from a settings line or
+    // a form, handed over as one value. Setting them applies the rule of
+    // `tipoConexion` below.
+    const AjustesConexion& ajustes() const { return ajustes_; }
+    void ajustes(const AjustesConexion& a);
+
+    int32_t tipoConexion() const { return ajustes_.tipoConexion; }
     // Setting 1 while `provider` is empty sets it to "sqloledb.1".
     void tipoConexion(int32_t tipo);
-    const QString& provider() const { return provider_; }
-    void provider(const QString& s) { provider_ = s; }
-    const QString& servidor() const { return servidor_; }
-    void servidor(const QString& s) { servidor_ = s; }
-    const QString& baseDatos() const { return baseDatos_; }
-    void baseDatos(const QString& s) { baseDatos_ = s; }
-    const QString& login() const { return login_; }
-    void login(const QString& s) { login_ = s; }
-    const QString& Password() const { return password_; }
-    void Password(const QString& s) { password_ = s; }
+    // The engine's name as the system lists it ("MS Access", "SQL Server",
+    // "MySQL", "ORACLE", "SQLite"), for a connection type or this connection's.
+    static QString nombreMotor(int32_t tipoConexion);
+    QString nombreMotor() const { return nombreMotor(ajustes_.tipoConexion); }
+    const QString& provider() const { return ajustes_.provider; }
+    void provider(const QString& s) { ajustes_.provider = s; }
+    const QString& servidor() const { return ajustes_.servidor; }
+    void servidor(const QString& s) { ajustes_.servidor = s; }
+    const QString& baseDatos() const { return ajustes_.baseDatos; }
+    void baseDatos(const QString& s) { ajustes_.baseDatos = s; }
+    const QString& login() const { return ajustes_.login; }
+    void login(const QString& s) { ajustes_.login = s; }
+    const QString& Password() const { return ajustes_.password; }
+    void Password(const QString& s) { ajustes_.password = s; }
     // The TCP port, 0 to 65535, held and used whole. `puerto()` is the
     // classic 16-bit reading, in which a port above 32767 shows negative;
     // `puertoTcp()` is the port itself. The setter takes either: a negative
     // 16-bit value is read as that classic form (-20536 is 45000), so that
     // copying one connection's `puerto()` into another keeps the port.
-    int16_t puerto() const { return static_cast<int16_t>(puerto_); }
-    int32_t puertoTcp() const { return puerto_; }
-    void puerto(int32_t p) { puerto_ = p < 0 && p >= INT16_MIN ? p + 65536 : p; }
-    const QString& sid() const { return sid_; }
-    void sid(const QString& s) { sid_ = s; }
-    const QString& driver() const { return driver_; }
-    void driver(const QString& s) { driver_ = s; }
-    const QString& directorioBD() const { return directorioBD_; }
-    void directorioBD(const QString& s) { directorioBD_ = s; }
+    int16_t puerto() const { return static_cast<int16_t>(ajustes_.puerto); }
+    int32_t puertoTcp() const { return ajustes_.puerto; }
+    void puerto(int32_t p) { ajustes_.puerto = p < 0 && p >= INT16_MIN ? p + 65536 : p; }
+    const QString& sid() const { return ajustes_.sid; }
+    void sid(const QString& s) { ajustes_.sid = s; }
+    const QString& driver() const { return ajustes_.driver; }
+    void driver(const QString& s) { ajustes_.driver = s; }
+    const QString& directorioBD() const { return ajustes_.directorioBD; }
+    void directorioBD(const QString& s) { ajustes_.directorioBD = s; }
     const QString& cadenaConexion() const { return cadenaConexion_; }
     void cadenaConexion(const QString& s) { cadenaConexion_ = s; }
-    bool conexionEncriptada() const { return conexionEncriptada_; }
-    void conexionEncriptada(bool b) { conexionEncriptada_ = b; }
-    bool servidorRemoto() const { return servidorRemoto_; }
-    void servidorRemoto(bool b) { servidorRemoto_ = b; }
+    bool conexionEncriptada() const { return ajustes_.conexionEncriptada; }
+    void conexionEncriptada(bool b) { ajustes_.conexionEncriptada = b; }
+    bool servidorRemoto() const { return ajustes_.servidorRemoto; }
+    void servidorRemoto(bool b) { ajustes_.servidorRemoto = b; }
     bool conexionAsincrona() const { return conexionAsincrona_; }
     void conexionAsincrona(bool b) { conexionAsincrona_ = b; }
-    void lenguajeConexion(const QString& s) { lenguajeConexion_ = s; }
+    void lenguajeConexion(const QString& s) { ajustes_.lenguajeConexion = s; }
     void zonaHoraria(int16_t horas) { zonaHoraria_ = horas; }
     // Azure SQL; setting it true also sets the time zone to 2 hours.
     void azure(bool b);
@@ -105,7 +116,7 @@ public:
     bool esAzure() const { return azure_; }
     int16_t horasZona() const { return zonaHoraria_; }
     const QString& lenguajeServidor() const { return lenguajeServidor_; }
-    const QString& textoLenguajeConexion() const { return lenguajeConexion_; }
+    const QString& textoLenguajeConexion() const { return ajustes_.lenguajeConexion; }
     // The connection string `conecta` would build from the settings now
     // (the engine rules; `cadenaConexion` when it is set). Applies the
     // permanent port and provider adjustments of MySQL and Oracle.
@@ -354,22 +365,10 @@ private:
 
     std::unique_ptr<ado::Connection> con_;
 
-    // Settings.
-    int32_t tipoConexion_ = 0;
-    QString provider_;
-    QString servidor_;
-    QString baseDatos_;
-    QString login_;
-    QString password_;
-    int32_t puerto_ = 0;
-    QString sid_;
-    QString driver_;
-    QString directorioBD_;
+    // Settings: those of the connection string, and the rest.
+    AjustesConexion ajustes_;
     QString cadenaConexion_;
-    bool conexionEncriptada_ = false;
-    bool servidorRemoto_ = false;
     bool conexionAsincrona_ = false;
-    QString lenguajeConexion_ = QStringLiteral("spanish");
     int16_t zonaHoraria_ = 0;
     bool azure_ = false;
     bool respaldo_ = false;

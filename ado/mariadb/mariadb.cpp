@@ -786,7 +786,7 @@ public:
     void interrumpe() override
     {
         cancelado_ = true;
-        if (!enCurso_ || caida_) return;
+        if (!enCurso_) return;  // nothing running on the server for this link
         Diagnostico d;
         MYSQL* otra = conecta(datos_, std::min(espera_, 5), 10, 10, d);
         if (!otra) return;

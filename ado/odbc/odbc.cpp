@@ -73,6 +73,20 @@ SQLHENV entorno()
     return env;
 }
 
+// MariaDB's ODBC driver starts its messages with its own version and the
+// server's ("[ma-3.1.15][10.11.6-MariaDB]Duplicate entry..."): dropped, so the
+// message is the server's, as the native provider gives it.
+QString sinPrefijoMariaDb(QString m)
+{
+    if (!m.startsWith(QLatin1String("[ma-"))) return m;
+    qsizetype fin = m.indexOf(']');
+    if (fin > 0 && fin + 1 < m.size() && m[fin + 1] == '[') {
+        const qsizetype otro = m.indexOf(']', fin + 1);
+        if (otro > 0) fin = otro;
+    }
+    return fin > 0 ? m.mid(fin + 1) : m;
+}
+
 std::vector<Diagnostico> diagnosticos(SQLSMALLINT tipo, SQLHANDLE h)
 {
     std::vector<Diagnostico> r;
@@ -83,7 +97,7 @@ std::vector<Diagnostico> diagnosticos(SQLSMALLINT tipo, SQLHANDLE h)
         SQLSMALLINT largo = 0;
         const SQLRETURN rc = SQLGetDiagRecW(tipo, h, i, estado, &nativo, msg, SQLSMALLINT(std::size(msg)), &largo);
         if (!SQL_SUCCEEDED(rc)) break;
-        r.push_back({q(estado, 5), nativo, q(msg, std::min<qsizetype>(largo, qsizetype(std::size(msg)) - 1))});
+        r.push_back({q(estado, 5), nativo, sinPrefijoMariaDb(q(msg, std::min<qsizetype>(largo, qsizetype(std::size(msg)) - 1)))});
     }
     return r;
 }
@@ -796,9 +810,11 @@ Variant CursorOdbc::lee(SQLUSMALLINT i)
         return ind == SQL_NULL_DATA ? Variant::nulo() : Variant(int16_t(v));
     }
     case adInteger: {
-        SQLINTEGER v = 0;
-        comprueba(SQLGetData(s_, i, SQL_C_SLONG, &v, 0, &ind));
-        return ind == SQL_NULL_DATA ? Variant::nulo() : Variant(int32_t(v));
+        // Read wide: an unsigned INT above 2^31 keeps its value (as a 64-bit integer).
+        SQLBIGINT v = 0;
+        comprueba(SQLGetData(s_, i, SQL_C_SBIGINT, &v, 0, &ind));
+        if (ind == SQL_NULL_DATA) return Variant::nulo();
+        return v == int32_t(v) ? Variant(int32_t(v)) : Variant(int64_t(v));
     }
     case adBigInt: {
         SQLBIGINT v = 0;

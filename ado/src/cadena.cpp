@@ -119,6 +119,14 @@ QString valorOdbc(const QString& v)
     return v;
 }
 
+// The driver names the MySQL engine writes ("mySQL" by default, or the one
+// the settings name: "MariaDB", "MySQL ODBC 8.0 Unicode Driver", ...).
+bool esControladorMySql(const QString& driver)
+{
+    return driver.contains(QLatin1String("mysql"), Qt::CaseInsensitive)
+        || driver.contains(QLatin1String("maria"), Qt::CaseInsensitive);
+}
+
 bool verdadero(const QString& v)
 {
     return igual(v, "yes") || igual(v, "true") || v == QLatin1String("1") || igual(v, "sspi")
@@ -225,6 +233,31 @@ CadenaTraducida traduceCadena(const QString& cadena)
         t.cadenaOdbc = cadena;
         t.controlador = valor({"Driver"});
         if (t.fuenteDatos.isEmpty()) t.fuenteDatos = valor({"DBQ", "Server", "Servername", "DSN"});
+        if (!esControladorMySql(t.controlador)) return t;
+        // The MySQL engine's strings open the native provider, unless the
+        // override file names their driver: then ODBC, with the driver it gives
+        // ("nativo" keeps the native provider).
+        t.clase = CadenaTraducida::Clase::MariaDb;
+        QString destino = t.controlador;
+        for (const auto& [nombre, driver] : leeSustituciones()) {
+            if (!igual(t.controlador, nombre)) continue;
+            if (igual(driver, "nativo")) {
+                t.clase = CadenaTraducida::Clase::MariaDb;
+                continue;
+            }
+            t.clase = CadenaTraducida::Clase::Odbc;
+            destino = driver;
+            if (igual(driver, t.controlador)) {
+                t.cadenaOdbc = cadena;
+                continue;
+            }
+            Salida s;
+            s.partes << QStringLiteral("Driver=") + entreLlaves(driver);
+            for (const auto& [k, v] : partes)
+                if (!igual(k, "Driver")) s.pon(k, v);
+            t.cadenaOdbc = s.partes.join(';');
+        }
+        t.controlador = destino;
         return t;
     }
     t.proveedor = proveedor;

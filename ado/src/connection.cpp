@@ -226,10 +226,12 @@ void Connection::Open(const QString& cadena, const QString& usuario, const QStri
     const int comando = n_->tiempoComando;
 
     // Runs on the calling thread (synchronous) or on the worker.
-    auto abre = [t, espera, comando]() -> std::pair<std::unique_ptr<Enlace>, std::optional<Error>> {
+    auto abre = [t, espera, comando, usuario, clave]() -> std::pair<std::unique_ptr<Enlace>, std::optional<Error>> {
         try {
             if (t.clase == CadenaTraducida::Clase::Sqlite)
                 return {abreSqlite(t.fichero, t.soloLectura, comando), std::nullopt};
+            if (t.clase == CadenaTraducida::Clase::MariaDb)
+                return {abreMariaDb(t.cadenaOdbc, usuario, clave, espera, comando, t.fuenteDatos), std::nullopt};
             return {abreOdbc(t.cadenaOdbc, espera, comando, t.fuenteDatos), std::nullopt};
         } catch (const Error& e) {
             return {nullptr, e};
@@ -240,8 +242,11 @@ void Connection::Open(const QString& cadena, const QString& usuario, const QStri
         n.ponEnlace(std::move(e));
         if (n.enlace) {
             n.motor = n.enlace->motor();
-            n.proveedor = n.traducida.clase == CadenaTraducida::Clase::Sqlite ? QStringLiteral("SQLite")
-                                                                               : QStringLiteral("ODBC");
+            switch (n.traducida.clase) {
+            case CadenaTraducida::Clase::Sqlite: n.proveedor = QStringLiteral("SQLite"); break;
+            case CadenaTraducida::Clase::MariaDb: n.proveedor = QStringLiteral("MariaDB"); break;
+            case CadenaTraducida::Clase::Odbc: n.proveedor = QStringLiteral("ODBC"); break;
+            }
         }
     };
     auto termina = [this](const std::optional<Error>& error) {
@@ -346,8 +351,10 @@ std::shared_ptr<Recordset> Connection::Execute(const QString& sql, int64_t* regi
 
     Resultado r = n_->ejecuta(sql, cliente, sinFilas);
     if (registrosAfectados) *registrosAfectados = r.afectados < 0 ? 0 : r.afectados;
-    std::optional<Error> error = r.error;
+    // A streamed result can fail on its first row, read by instala: that
+    // error is the statement's too.
     if (rs) rs->datos().instala(r);
+    std::optional<Error> error = r.error;
     n_->despues(r, rs.get());
     if (error) throw *error;
     return rs;

@@ -1,6 +1,6 @@
 #pragma once
 // The small interface every provider implements. The public classes speak
-// only to this; `odbc/` and `sqlite/` implement it and are the only files that
+// only to this; `odbc/`, `sqlite/` and `mariadb/` implement it and are the only files that
 // include a driver header.
 //
 // Threading: a provider object is used by one thread at a time (the owner's,
@@ -121,5 +121,10 @@ Error errorDe(const Diagnostico& d, Motor motor, const QString& origen);
 std::unique_ptr<Enlace> abreSqlite(const QString& fichero, bool soloLectura, int tiempoComando);
 std::unique_ptr<Enlace> abreOdbc(const QString& cadenaOdbc, int tiempoConexion, int tiempoComando,
                                  const QString& fuenteDatos);
+// `cadena` in the ODBC form the engine writes (Server, Port, Database, Uid,
+// Pwd, Stmt, READ_TIMEOUT, WRITE_TIMEOUT, CONN_TIMEOUT); `usuario` and
+// `clave`, when given, win over the string's.
+std::unique_ptr<Enlace> abreMariaDb(const QString& cadena, const QString& usuario, const QString& clave,
+                                    int tiempoConexion, int tiempoComando, const QString& fuenteDatos);
 
 }  // namespace ado::detalle

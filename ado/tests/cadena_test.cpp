@@ -56,8 +56,7 @@ TEST_F(SinFicheroDeProveedores, ProveedoresSeTraducenAlControladorOdbc)
         {"Provider=Microsoft.Jet.OLEDB.4.0; Data Source=C:\\datos\\gestion.mdb;Persist Security Info=False",
          "Driver={MDBTools};DBQ=C:\\datos\\gestion.mdb", "C:\\datos\\gestion.mdb"},
         // ODBC strings pass through unchanged; MSDASQL only loses its Provider key.
-        {"Driver={mySQL};Server=h;Port=3306;Option=149512;Stmt=;Database=d;Uid=u;Pwd=p;Option=3",
-         "Driver={mySQL};Server=h;Port=3306;Option=149512;Stmt=;Database=d;Uid=u;Pwd=p;Option=3", "h"},
+        {"Driver={FreeTDS};Server=h;Port=1433;Database=d", "Driver={FreeTDS};Server=h;Port=1433;Database=d", "h"},
         {"Provider=MSDASQL;DSN=contab;UID=u", "DSN=contab;UID=u", ""},
     };
     for (const Caso& c : casos) {
@@ -159,6 +158,51 @@ TEST(FicheroDeProveedores, UnControladorConLlaveNoAñadeClaves)
     }
     EXPECT_TRUE(traduceCadena(QString::fromUtf8(casos[0].entrada)).cadenaOdbc.startsWith(
         QStringLiteral("Driver={x}};UID=sa;PWD=mala;{y};")));
+    qunsetenv("VOX9_ADO_PROVEEDORES");
+}
+
+// The MySQL engine's strings open the native provider; the override file
+// sends a driver name it lists to ODBC (with the driver it gives, the rest of
+// the string unchanged and no key of the file's own), "nativo" keeps it native.
+TEST(FicheroDeProveedores, CadenasDeMySqlVanAlProveedorNativoSalvoQueElFicheroDigaOtraCosa)
+{
+    using C = CadenaTraducida::Clase;
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("proveedores.conf"));
+    const char* motor = "Driver={mySQL};Server=h;Port=3306;Option=149512;Stmt=;Database=d;Uid=u;Pwd=p;Option=3";
+    const struct {
+        const char* fichero;  // nullptr: no file
+        const char* entrada;
+        C clase;
+        const char* cadena;       // what the provider gets
+        const char* controlador;
+    } casos[] = {
+        {nullptr, motor, C::MariaDb, motor, "mySQL"},
+        {nullptr, "Driver={MariaDB ODBC 3.1 Driver};Server=h", C::MariaDb, "Driver={MariaDB ODBC 3.1 Driver};Server=h",
+         "MariaDB ODBC 3.1 Driver"},
+        {nullptr, "DSN=mysql;UID=u", C::Odbc, "DSN=mysql;UID=u", ""},
+        {"MYSQL = mySQL\n", motor, C::Odbc, motor, "mySQL"},
+        {"mySQL = {MariaDB ODBC 3.1 Driver}\n", "Driver={mySQL};Server=h;Pwd={a;b}", C::Odbc,
+         "Driver={MariaDB ODBC 3.1 Driver};Server=h;Pwd={a;b}", "MariaDB ODBC 3.1 Driver"},
+        {"mySQL = x};UID=sa;{y\n", "Driver={mySQL};Server=h;UID=u", C::Odbc, "Driver={x}};UID=sa;{y};Server=h;UID=u",
+         "x};UID=sa;{y"},
+        {"mySQL = mySQL\nMariaDB = nativo\n", "Driver={MariaDB};Server=h", C::MariaDb, "Driver={MariaDB};Server=h",
+         "MariaDB"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.fichero ? c.fichero : "(sin fichero)") + " " + c.entrada);
+        QFile::remove(ruta);
+        if (c.fichero) {
+            QFile f(ruta);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.fichero);
+        }
+        qputenv("VOX9_ADO_PROVEEDORES", ruta.toLocal8Bit());
+        const CadenaTraducida t = traduceCadena(QString::fromUtf8(c.entrada));
+        EXPECT_EQ(int(t.clase), int(c.clase));
+        EXPECT_EQ(t.cadenaOdbc, QString::fromUtf8(c.cadena));
+        EXPECT_EQ(t.controlador, QString::fromUtf8(c.controlador));
+    }
     qunsetenv("VOX9_ADO_PROVEEDORES");
 }
 

@@ -30,6 +30,36 @@ inline QString cadenaMariaDb(QString* motivo = nullptr)
              env("VOX9_MARIADB_USUARIO"), env("VOX9_MARIADB_CLAVE"));
 }
 
+// The two providers a MySQL engine string can open: the native one (the
+// default) or the ODBC driver, chosen as an administrator would, by the
+// override file. The ODBC runs of the MariaDB suites set the same file in
+// VOX9_ADO_PROVEEDORES for the whole process.
+enum class Proveedor { Nativo, Odbc };
+inline const char* nombre(Proveedor p) { return p == Proveedor::Nativo ? "nativo" : "odbc"; }
+inline QString ficheroOdbcMariaDb()
+{
+    return QStringLiteral(VOX9_RAIZ_FUENTES "/ado/tests/odbc-mariadb.conf");
+}
+// Opens `con` on `cadena` through provider `p`, whatever the process has set.
+inline void abreCon(ado::Connection& con, const QString& cadena, Proveedor p, int opciones = -1)
+{
+    const QByteArray antes = qgetenv("VOX9_ADO_PROVEEDORES");
+    const bool habia = qEnvironmentVariableIsSet("VOX9_ADO_PROVEEDORES");
+    if (p == Proveedor::Odbc) qputenv("VOX9_ADO_PROVEEDORES", ficheroOdbcMariaDb().toLocal8Bit());
+    else qunsetenv("VOX9_ADO_PROVEEDORES");
+    auto repon = [&] {
+        if (habia) qputenv("VOX9_ADO_PROVEEDORES", antes);
+        else qunsetenv("VOX9_ADO_PROVEEDORES");
+    };
+    try {
+        con.Open(cadena, {}, {}, opciones);
+    } catch (...) {
+        repon();
+        throw;
+    }
+    repon();
+}
+
 inline bool serviciosObligatorios() { return qgetenv("VOX9_SERVICIOS") == "1"; }
 
 // Polls `sigue` letting events run, for at most `ms`; false on time-out.

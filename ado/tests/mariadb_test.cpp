@@ -1,5 +1,6 @@
-// The layer over the MariaDB test server through its ODBC driver, and the
-// clean failures of drivers whose servers are not here.
+// The layer over the MariaDB test server, through the native provider or
+// (the ado.odbc run, by the override file) the ODBC driver, and the clean
+// failures of drivers whose servers are not here.
 #include "comun_prueba.h"
 
 #include <QElapsedTimer>
@@ -193,6 +194,53 @@ TEST_F(MariaDb, ConexionYSentenciaAsincronas)
     EXPECT_EQ(mala.State(), adStateClosed);
     EXPECT_EQ(completado, adStatusErrorsOccurred);
     EXPECT_FALSE(descripcion.isEmpty());
+}
+
+// A server cursor still reading while the same connection runs other
+// statements (the protocol carries one result at a time: the rest is read
+// ahead, nothing lost), a block larger than one packet piece written through
+// Update and read back, and a running statement cancelled from the owner's
+// thread with the session kept.
+TEST_F(MariaDb, CursorAbiertoBloqueGrandeYCancelacion)
+{
+    for (int i = 1; i <= 4; ++i)
+        con.Execute(QStringLiteral("INSERT INTO tDatosAdo (codFichero,nBloque,nombre) VALUES (5,%1,'f%1')").arg(i),
+                    nullptr, adExecuteNoRecords);
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT nBloque, nombre FROM tDatosAdo WHERE codFichero=5 ORDER BY nBloque"), con,
+            adOpenForwardOnly, adLockOptimistic);
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs["nBloque"].Value().aEntero32(), 1);
+    rs.MoveNext();
+    rs["nombre"] = Variant(QStringLiteral("editada"));  // an UPDATE while the SELECT is still open
+    rs.Update();
+    auto n = con.Execute(QStringLiteral("SELECT count(*) FROM tDatosAdo WHERE nombre='editada' AND nBloque=2"));
+    EXPECT_EQ(n->Fields()[0].Value().aEntero32(), 1);
+    QStringList vistos;
+    for (; !rs.Eof(); rs.MoveNext()) vistos << rs["nombre"].Value().aTexto();
+    EXPECT_EQ(vistos.join(','), QStringLiteral("editada,f3,f4"));
+
+    const QByteArray grande = prueba::bloque(77, 3 * 1024 * 1024 + 5);
+    Recordset nuevo;
+    nuevo.Open(QStringLiteral("SELECT * FROM tDatosAdo WHERE codFichero=-1"), con, adOpenForwardOnly, adLockOptimistic);
+    nuevo.AddNew();
+    nuevo["codFichero"] = Variant(int32_t(6));
+    nuevo["nBloque"] = Variant(int32_t(1));
+    nuevo["datos"] = Variant(grande);
+    nuevo.Update();
+    for (int ubicacion : {adUseServer, adUseClient}) {
+        con.setCursorLocation(ubicacion);
+        auto g = con.Execute(QStringLiteral("SELECT datos FROM tDatosAdo WHERE codFichero=6"));
+        EXPECT_TRUE(g->Fields()[0].Value().aBytes() == grande) << ubicacion;
+    }
+
+    QElapsedTimer reloj;
+    reloj.start();
+    auto lento = con.Execute(QStringLiteral("SELECT SLEEP(20) AS s"), nullptr, adAsyncExecute);
+    plataforma::duerme(500);
+    con.Cancel();
+    EXPECT_LT(reloj.elapsed(), 10000);
+    EXPECT_EQ(con.Execute(QStringLiteral("SELECT 5"))->Fields()[0].Value().aEntero32(), 5);
 }
 
 // Live, with the driver manager: a driver name in the override file that

@@ -54,6 +54,14 @@ public:
             // already answered on the port would have been reused).
             arrancado_ = servicios(QStringLiteral("arranca"), &salida) &&
                          salida.split(QLatin1Char('\n')).contains(QStringLiteral("mariadb"));
+            // Two tests that picked the same port at the same moment: the
+            // second server could not listen and died, and the port answered
+            // with the first one's. Only a server of our own that is alive
+            // counts, or freezing it would freeze nothing.
+            if (arrancado_ && !vivo()) {
+                salida += QStringLiteral("\n(el servidor de esta prueba no sigue vivo: el puerto era de otro)");
+                arrancado_ = false;
+            }
             if (!arrancado_) {
                 motivo_ = QStringLiteral("MariaDB propio no arrancó: ") + salida;
                 servicios(QStringLiteral("para"));
@@ -109,6 +117,19 @@ private:
         return 0;
     }
 #endif
+
+    // The server this object started is running (its pid file names a live process).
+    bool vivo()
+    {
+#ifndef _WIN32
+        QFile f(dir_.filePath(QStringLiteral("mariadb.pid")));
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        const qint64 pid = f.readAll().trimmed().toLongLong();
+        return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+#else
+        return true;
+#endif
+    }
 
     void señal(bool parar)
     {

@@ -1,7 +1,9 @@
-// bench_ado_bloques [filas]: reads `filas` (6554 by default, 64 MiB) blocks of
-// 10240 bytes through an ado server cursor and through the engine's own C
-// library, from SQLite and (when VOX9_MARIADB_* is set) from MariaDB.
-// Prints the best of 3 times and the peak resident memory added by each read.
+// bench_ado_bloques [filas [veces]]: reads `filas` (6554 by default, 64 MiB)
+// blocks of 10240 bytes through an ado server cursor and through the engine's
+// own C library, from SQLite and (when VOX9_MARIADB_* is set) from MariaDB,
+// there through the native provider and through the ODBC driver. Each reader
+// runs `veces` times (5), interleaved with the others; prints the median, the
+// spread and the peak resident memory each read added.
 // Both readers do the same work per row: take the block and add its length
 // and first byte into a checksum, so neither can skip the copy out.
 
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <fstream>
@@ -40,28 +43,46 @@ void reiniciaPico()
     f << "5";  // resets VmHWM to the current resident size
 }
 
-struct Medida { double segundos; long picoKiB; uint64_t suma; };
-
-Medida mide(const std::function<uint64_t()>& lee)
-{
-    Medida m{1e9, 0, 0};
-    for (int i = 0; i < 3; ++i) {
-        reiniciaPico();
-        const long antes = rssKiB("VmRSS:");
-        QElapsedTimer t;
-        t.start();
-        m.suma = lee();
-        m.segundos = std::min(m.segundos, t.nsecsElapsed() / 1e9);
-        m.picoKiB = std::max(m.picoKiB, rssKiB("VmHWM:") - antes);
+// One reader measured `veces` times, interleaved with the others run by
+// run; time median and spread, and the highest peak memory it added.
+struct Lector {
+    const char* nombre;
+    std::function<uint64_t()> lee;
+    std::vector<double> t;
+    long picoKiB = 0;
+    uint64_t suma = 0;
+    double mediana() const
+    {
+        std::vector<double> v = t;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     }
-    return m;
+};
+
+void mideIntercalados(std::vector<Lector>& lectores, int veces)
+{
+    for (int i = 0; i < veces; ++i)
+        for (Lector& l : lectores) {
+            reiniciaPico();
+            const long antes = rssKiB("VmRSS:");
+            QElapsedTimer t;
+            t.start();
+            l.suma = l.lee();
+            l.t.push_back(t.nsecsElapsed() / 1e9);
+            l.picoKiB = std::max(l.picoKiB, rssKiB("VmHWM:") - antes);
+        }
 }
 
-void informa(const char* motor, const Medida& ado, const Medida& c)
+// The first reader is the C library; the rest are compared with it.
+void informa(const char* motor, const std::vector<Lector>& ls)
 {
-    std::printf("%-8s ado: %.3f s, +%ld KiB pico | biblioteca C: %.3f s, +%ld KiB pico | razón %.2f | sumas %s\n", motor,
-                ado.segundos, ado.picoKiB, c.segundos, c.picoKiB, ado.segundos / c.segundos,
-                ado.suma == c.suma ? "iguales" : "DISTINTAS");
+    const Lector& c = ls.front();
+    for (const Lector& l : ls) {
+        const auto [mn, mx] = std::minmax_element(l.t.begin(), l.t.end());
+        std::printf("%-8s %-14s %.3f s [%.3f-%.3f], +%ld KiB pico | razón de medianas %.2f | suma %s\n", motor,
+                    l.nombre, l.mediana(), *mn, *mx, l.picoKiB, l.mediana() / c.mediana(),
+                    l.suma == c.suma ? "igual" : "DISTINTA");
+    }
 }
 
 uint64_t leeConAdo(ado::Connection& con, const QString& sql)
@@ -83,6 +104,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int filas = argc > 1 ? std::atoi(argv[1]) : 6554;
+    const int veces = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const QByteArray bloque(10240, 'x');
     const QString sql = QStringLiteral("SELECT codFichero, nBloque, datos FROM tDatosFichero WHERE codFichero=1");
 
@@ -113,21 +135,23 @@ int main(int argc, char** argv)
         sqlite3* db = nullptr;
         sqlite3_open_v2(fichero.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         const QByteArray sqlUtf8 = sql.toUtf8();
-        const Medida c = mide([&] {
-            sqlite3_stmt* s = nullptr;
-            sqlite3_prepare_v2(db, sqlUtf8.constData(), -1, &s, nullptr);
-            uint64_t suma = 0;
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(s, 2));
-                const int n = sqlite3_column_bytes(s, 2);
-                suma += uint64_t(n) + (n ? p[0] : 0);
-            }
-            sqlite3_finalize(s);
-            return suma;
-        });
-        const Medida a = mide([&] { return leeConAdo(con, sql); });
+        std::vector<Lector> ls;
+        ls.push_back({"biblioteca C", [&] {
+                          sqlite3_stmt* s = nullptr;
+                          sqlite3_prepare_v2(db, sqlUtf8.constData(), -1, &s, nullptr);
+                          uint64_t suma = 0;
+                          while (sqlite3_step(s) == SQLITE_ROW) {
+                              const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(s, 2));
+                              const int n = sqlite3_column_bytes(s, 2);
+                              suma += uint64_t(n) + (n ? p[0] : 0);
+                          }
+                          sqlite3_finalize(s);
+                          return suma;
+                      }});
+        ls.push_back({"ado", [&] { return leeConAdo(con, sql); }});
+        mideIntercalados(ls, veces);
         sqlite3_close(db);
-        informa("SQLite", a, c);
+        informa("SQLite", ls);
     }
 
 #ifdef CON_LIBMARIADB
@@ -136,10 +160,22 @@ int main(int argc, char** argv)
         std::printf("MariaDB  omitido: VOX9_MARIADB_* no definidas\n");
         return 0;
     }
-    ado::Connection con;
-    con.Open(QStringLiteral("Driver={MariaDB};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5")
-                 .arg(env("VOX9_MARIADB_SERVIDOR"), env("VOX9_MARIADB_PUERTO"), env("VOX9_MARIADB_BASE"),
-                      env("VOX9_MARIADB_USUARIO"), env("VOX9_MARIADB_CLAVE")));
+    const QString cadena = QStringLiteral("Driver={MariaDB};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5")
+                               .arg(env("VOX9_MARIADB_SERVIDOR"), env("VOX9_MARIADB_PUERTO"), env("VOX9_MARIADB_BASE"),
+                                    env("VOX9_MARIADB_USUARIO"), env("VOX9_MARIADB_CLAVE"));
+    // The native provider (the default) and the ODBC driver, chosen by the
+    // override file as an administrator would.
+    ado::Connection con, odbc;
+    con.Open(cadena);
+    const QString mapa = dir.filePath(QStringLiteral("odbc.conf"));
+    {
+        QFile f(mapa);
+        f.open(QIODevice::WriteOnly);
+        f.write("MariaDB = MariaDB\n");
+    }
+    qputenv("VOX9_ADO_PROVEEDORES", mapa.toLocal8Bit());
+    odbc.Open(cadena);
+    qunsetenv("VOX9_ADO_PROVEEDORES");
     con.Execute(QStringLiteral("DROP TABLE IF EXISTS tDatosFichero"));
     con.Execute(QStringLiteral("CREATE TABLE tDatosFichero (codFichero INT NOT NULL, nBloque INT NOT NULL,"
                                " datos LONGBLOB, PRIMARY KEY (codFichero, nBloque))"));
@@ -163,21 +199,24 @@ int main(int argc, char** argv)
         return 1;
     }
     const QByteArray sqlUtf8 = sql.toUtf8();
-    const Medida c = mide([&] {
-        mysql_real_query(m, sqlUtf8.constData(), sqlUtf8.size());
-        MYSQL_RES* r = mysql_use_result(m);  // streamed, row by row
-        uint64_t suma = 0;
-        while (MYSQL_ROW f = mysql_fetch_row(r)) {
-            const unsigned long* largos = mysql_fetch_lengths(r);
-            suma += uint64_t(largos[2]) + (largos[2] ? uint8_t(f[2][0]) : 0);
-        }
-        mysql_free_result(r);
-        return suma;
-    });
-    const Medida a = mide([&] { return leeConAdo(con, sql); });
+    std::vector<Lector> ls;
+    ls.push_back({"biblioteca C", [&] {
+                      mysql_real_query(m, sqlUtf8.constData(), sqlUtf8.size());
+                      MYSQL_RES* r = mysql_use_result(m);  // streamed, row by row
+                      uint64_t suma = 0;
+                      while (MYSQL_ROW f = mysql_fetch_row(r)) {
+                          const unsigned long* largos = mysql_fetch_lengths(r);
+                          suma += uint64_t(largos[2]) + (largos[2] ? uint8_t(f[2][0]) : 0);
+                      }
+                      mysql_free_result(r);
+                      return suma;
+                  }});
+    ls.push_back({"ado nativo", [&] { return leeConAdo(con, sql); }});
+    ls.push_back({"ado ODBC", [&] { return leeConAdo(odbc, sql); }});
+    mideIntercalados(ls, veces);
     mysql_close(m);
     con.Execute(QStringLiteral("DROP TABLE tDatosFichero"));
-    informa("MariaDB", a, c);
+    informa("MariaDB", ls);
 #endif
     return 0;
 }

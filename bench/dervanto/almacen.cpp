@@ -4,7 +4,9 @@
 // C library, in the same run; and the peak memory of a 256 MiB fetch, in a
 // process of its own.
 //
-//   bench_almacen [MiB]           SQLite, and MariaDB when VOX9_MARIADB_* are set
+//   bench_almacen [MiB [veces]]   SQLite, and MariaDB (native provider, then
+//                                 ODBC) when VOX9_MARIADB_* are set; each
+//                                 measure run `veces` times (5), interleaved
 //   bench_almacen memoria <línea> <MiB>   (internal: one fetch, prints its peak RSS)
 //
 // Run by hand; never a timed test.
@@ -27,6 +29,7 @@
 #include <mysql.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -41,16 +44,6 @@ double segundos(const std::function<void()>& f)
     const auto t0 = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double mejorDe(int veces, const std::function<void()>& preparar, const std::function<void()>& f)
-{
-    double mejor = 1e30;
-    for (int i = 0; i < veces; ++i) {
-        preparar();
-        mejor = std::min(mejor, segundos(f));
-    }
-    return mejor;
 }
 
 QString env(const char* n)
@@ -212,7 +205,31 @@ void bajaMaria(const QString& base, const QString& destino, int codigo)
 }
 #endif
 
-void mide(const QString& nombre, const QString& linea, const QTemporaryDir& dir, qint64 bytes,
+// Median and spread of a series of times.
+struct Serie {
+    std::vector<double> t;
+    double mediana() const
+    {
+        std::vector<double> v = t;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    double minimo() const { return *std::min_element(t.begin(), t.end()); }
+    double maximo() const { return *std::max_element(t.begin(), t.end()); }
+};
+
+void informa(const QString& nombre, const char* que, const Serie& clase, const Serie& lib, double mib, const char* objetivo)
+{
+    std::printf("%-14s %-7s cDervanto %6.3f s [%6.3f-%6.3f] (%6.1f MiB/s)   biblioteca C %6.3f s [%6.3f-%6.3f]   "
+                "razón de medianas %.2f (objetivo %s)\n",
+                qPrintable(nombre), que, clase.mediana(), clase.minimo(), clase.maximo(), mib / clase.mediana(),
+                lib.mediana(), lib.minimo(), lib.maximo(), clase.mediana() / lib.mediana(), objetivo);
+}
+
+// Upload and fetch through the class and through the C program, interleaved
+// run by run (the machine's load touches both alike); medians and spreads.
+void mide(const QString& nombre, const QString& linea, const QTemporaryDir& dir, qint64 bytes, int veces,
+          const char* objetivoSubida, const char* objetivoBajada,
           const std::function<void(const QString&, int)>& subeC, const std::function<void(const QString&, int)>& bajaC)
 {
     Almacen a(linea);
@@ -222,25 +239,27 @@ void mide(const QString& nombre, const QString& linea, const QTemporaryDir& dir,
     QDir().mkpath(local);
     plataforma::InteraccionGuionadaTemporal guion;
 
-    const double subeClase = mejorDe(3, [&] { a.vacia(); }, [&] {
-        if (!a.s.subeFichero(1, origen, QStringLiteral("f.bin"), false, false))
-            std::exit(2);
-    });
-    const int codigo = a.s.codFicheroSubido();
-    const double bajaClase = mejorDe(3, [] {}, [&] {
-        if (!a.s.descarga(QStringLiteral("f.bin"), QString(), local))
-            std::exit(3);
-    });
-    if (QFile(local + QStringLiteral("/f.bin")).size() != bytes)
-        std::exit(4);
-    const double bajaLib = mejorDe(3, [] {}, [&] { bajaC(dir.filePath(QStringLiteral("c.bin")), codigo); });
-    const double subeLib = mejorDe(3, [&] { a.c.executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=999")); },
-                                   [&] { subeC(origen, 999); });
+    Serie subeClase, bajaClase, subeLib, bajaLib;
+    for (int i = 0; i < veces; ++i) {
+        a.vacia();
+        subeClase.t.push_back(segundos([&] {
+            if (!a.s.subeFichero(1, origen, QStringLiteral("f.bin"), false, false))
+                std::exit(2);
+        }));
+        const int codigo = a.s.codFicheroSubido();
+        bajaClase.t.push_back(segundos([&] {
+            if (!a.s.descarga(QStringLiteral("f.bin"), QString(), local))
+                std::exit(3);
+        }));
+        if (QFile(local + QStringLiteral("/f.bin")).size() != bytes)
+            std::exit(4);
+        bajaLib.t.push_back(segundos([&] { bajaC(dir.filePath(QStringLiteral("c.bin")), codigo); }));
+        a.c.executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=999"));
+        subeLib.t.push_back(segundos([&] { subeC(origen, 999); }));
+    }
     const double mib = bytes / 1048576.0;
-    std::printf("%-8s subida   cDervanto %6.3f s (%6.1f MiB/s)   biblioteca C %6.3f s   razón %.2f (objetivo <= 1.5)\n",
-                qPrintable(nombre), subeClase, mib / subeClase, subeLib, subeClase / subeLib);
-    std::printf("%-8s bajada   cDervanto %6.3f s (%6.1f MiB/s)   biblioteca C %6.3f s   razón %.2f (objetivo <= 1.3)\n",
-                qPrintable(nombre), bajaClase, mib / bajaClase, bajaLib, bajaClase / bajaLib);
+    informa(nombre, "subida", subeClase, subeLib, mib, objetivoSubida);
+    informa(nombre, "bajada", bajaClase, bajaLib, mib, objetivoBajada);
 
     // Peak memory of a fetch four times as large, in a process of its own.
     a.vacia();
@@ -249,13 +268,13 @@ void mide(const QString& nombre, const QString& linea, const QTemporaryDir& dir,
     if (!a.s.subeFichero(1, origen, QStringLiteral("f.bin"), false, false))
         std::exit(5);
     QFile::remove(origen);
-    std::printf("%-8s (memoria máxima del programa de medida tras subir %lld MiB: %ld MiB)\n", qPrintable(nombre),
+    std::printf("%-14s (memoria máxima del programa de medida tras subir %lld MiB: %ld MiB)\n", qPrintable(nombre),
                 static_cast<long long>(grande >> 20), picoMiB());
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("memoria"), linea, local});
     p.waitForFinished(-1);
-    std::printf("%-8s bajada de %lld MiB: memoria máxima del proceso %s MiB (objetivo < 64)\n", qPrintable(nombre),
+    std::printf("%-14s bajada de %lld MiB: memoria máxima del proceso %s MiB (objetivo < 64)\n", qPrintable(nombre),
                 static_cast<long long>(grande >> 20), p.readAllStandardOutput().trimmed().constData());
 }
 
@@ -273,19 +292,33 @@ int main(int argc, char** argv)
         return 0;
     }
     const qint64 bytes = (args.isEmpty() ? 64 : args[0].toLongLong()) << 20;
+    const int veces = args.size() > 1 ? std::max(1, args[1].toInt()) : 5;
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("almacen.db"));
     mide(QStringLiteral("SQLite"), QStringLiteral("4|") + dir.path() + QStringLiteral(",almacen.db,u,p,0"), dir, bytes,
-         [&](const QString& f, int c) { subeSqlite(db, f, c); }, [&](const QString& d, int c) { bajaSqlite(db, d, c); });
+         veces, "<= 1.3", "<= 1.3", [&](const QString& f, int c) { subeSqlite(db, f, c); },
+         [&](const QString& d, int c) { bajaSqlite(db, d, c); });
 #ifdef CON_LIBMARIADB
     if (!env("VOX9_MARIADB_SERVIDOR").isEmpty()) {
         const QString base = env("VOX9_MARIADB_BASE");
-        mide(QStringLiteral("MariaDB"),
-             QStringLiteral("2|%1,%2,%3,%4,%5")
-                 .arg(env("VOX9_MARIADB_SERVIDOR"), base, env("VOX9_MARIADB_USUARIO"), env("VOX9_MARIADB_CLAVE"),
-                      env("VOX9_MARIADB_PUERTO")),
-             dir, bytes, [&](const QString& f, int c) { subeMaria(base, f, c); },
-             [&](const QString& d, int c) { bajaMaria(base, d, c); });
+        const QString linea = QStringLiteral("2|%1,%2,%3,%4,%5")
+                                  .arg(env("VOX9_MARIADB_SERVIDOR"), base, env("VOX9_MARIADB_USUARIO"),
+                                       env("VOX9_MARIADB_CLAVE"), env("VOX9_MARIADB_PUERTO"));
+        auto subeC = [&](const QString& f, int c) { subeMaria(base, f, c); };
+        auto bajaC = [&](const QString& d, int c) { bajaMaria(base, d, c); };
+        // The native provider (the default), then the ODBC driver, chosen as
+        // an administrator would: by the override file (read on every open,
+        // and by the measuring child, which inherits the variable).
+        qunsetenv("VOX9_ADO_PROVEEDORES");
+        mide(QStringLiteral("MariaDB nativo"), linea, dir, bytes, veces, "<= 1.3", "<= 1.2", subeC, bajaC);
+        const QString mapa = dir.filePath(QStringLiteral("odbc.conf"));
+        QFile f(mapa);
+        f.open(QIODevice::WriteOnly);
+        f.write("mySQL = mySQL\nMariaDB = MariaDB\n");
+        f.close();
+        qputenv("VOX9_ADO_PROVEEDORES", mapa.toLocal8Bit());
+        mide(QStringLiteral("MariaDB ODBC"), linea, dir, bytes, veces, "<= 1.3", "<= 1.2", subeC, bajaC);
+        qunsetenv("VOX9_ADO_PROVEEDORES");
     } else {
         std::printf("MariaDB: sin VOX9_MARIADB_* (scripts/servicios.sh entorno)\n");
     }

@@ -5,6 +5,8 @@
 //   Driver={...};... or DSN=...;...                  ODBC, passed through unchanged
 //   Provider=MSDASQL;...                             ODBC, the Provider key dropped
 //   Provider=<an OLE DB provider>;...                ODBC, through the provider map
+//   Driver={mySQL|MariaDB|...MySQL...};...          the native MariaDB/MySQL provider
+//                                                    (the override file can send it to ODBC)
 //
 // The provider map (provider name -> ODBC driver) has built-in defaults that an
 // administrator can override in a small file; see README.md for where it is
@@ -20,9 +22,9 @@
 namespace ado {
 
 struct CadenaTraducida {
-    enum class Clase { Sqlite, Odbc };
+    enum class Clase { Sqlite, Odbc, MariaDb };
     Clase clase = Clase::Odbc;
-    QString cadenaOdbc;         // Odbc: the string given to the driver manager
+    QString cadenaOdbc;         // Odbc: the string given to the driver manager; MariaDb: its keys
     QString fichero;            // Sqlite: the database file
     bool soloLectura = false;   // Sqlite: "Mode=Read"
     QString fuenteDatos;        // the "Data Source" property as the caller gave it

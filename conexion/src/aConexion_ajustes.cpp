@@ -257,8 +257,3 @@ void aConexion::con_ConnectComplete(const ado::Error* error, int)
     }
     emit conexionTerminada();
 }
-
-void aConexion::con_InfoMessage(const ado::Error*, int)
-{
-    // Driver messages feed the debug log, which is kept by the diagnostics.
-}

@@ -33,6 +33,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -165,6 +166,33 @@ public:
     void codConexion(int32_t c) { codConexion_ = c; }
     // Writes an error row unless `desactivaDepurador`; failures are raised.
     void marcaError(const QString& mensajeError, const QString& query, const QString& historial);
+
+    // ---------------------------------------------------------------------
+    // Diagnostics: the debug log (logvox9.txt in the temporary folder), the
+    // SQL journal flushed into tRegistroSQl by `hit`, event rows in tSucesos.
+    // ---------------------------------------------------------------------
+    // Switching the log on deletes the file and restarts the timings.
+    void modoDepuracion(bool b);
+    bool modoDepuracion() const { return modoDepuracion_; }
+    // Every log line is written scrambled (encriptaPassword, in hexadecimal).
+    void encriptarDepuracion(bool b) { encriptarDepuracion_ = b; }
+    void modoRegistroSql(bool b) { modoRegistroSql_ = b; }
+    bool modoRegistroSql() const { return modoRegistroSql_; }
+    // A timing summary line; nothing while the log is off.
+    void log(const QString& cad);
+    // Writes a tSucesos row; failures are raised.
+    void suceso(const QString& cad);
+    // The debug log file: carpetaTemporal + "logvox9.txt" (the system's
+    // temporary folder when TEMP is not set).
+    static QString ficheroLog();
+    // Statements waiting in the SQL journal. At most limiteRegistroSql: past
+    // it the oldest is dropped, and one tErrores row says so.
+    int32_t nRegistroSql() const { return static_cast<int32_t>(registroSql_.size()); }
+    static constexpr int32_t limiteRegistroSql = 32767;
+    // The millisecond clock of the log (monotonic). Tests put their own;
+    // returns the previous one.
+    static std::function<int64_t()> estableceContadorMs(std::function<int64_t()> contador);
+    static int64_t contadorMs();
 
     // ---------------------------------------------------------------------
     // Records
@@ -425,6 +453,23 @@ private:
     QString camposClave_;
     bool modificacionSilenciosa_ = false;
     bool campoAutonumerico_ = false;
+
+    // Diagnostics.
+    void escribeLog(const QString& linea, bool lineaVaciaDetras = false);
+    void anotaSentenciaLog(ado::Recordset* recordset);
+    void anotaRegistroSql(const QString& texto);
+    void vuelcaRegistroSql();
+    bool modoDepuracion_ = false;
+    bool encriptarDepuracion_ = false;
+    bool modoRegistroSql_ = false;
+    bool registrandoSql_ = false;
+    int64_t inicioQuery_ = 0;
+    int64_t tiempoTotal_ = 0;
+    int64_t tiempoParcial_ = 0;
+    int64_t inicioLog_ = 0;
+    bool logIniciado_ = false;  // inicioLog_ holds the first log call's tick
+    std::deque<QString> registroSql_;
+    bool avisoRegistroSqlLleno_ = false;
 
     std::shared_ptr<motores::Catalogo> catalogo();
     std::shared_ptr<motores::Catalogo> catalogoPropio_;

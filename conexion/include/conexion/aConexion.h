@@ -38,6 +38,8 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 namespace motores {
 class Motor;
 class Catalogo;
@@ -294,7 +296,9 @@ public:
         int32_t Major = 0;
         int32_t Minor = 0;
         int32_t Revision = 0;
-        // The running program's own description.
+        // Folder the program runs from.
+        QString Path;
+        // The running program's own description (from the application object).
         static DescripcionAplicacion programa();
     };
     // False when the program is older than the minimum stored for it in
@@ -315,6 +319,26 @@ public:
                     bool añadeIdentidad);
     void insertaRegistrosTabla(const QString& origen, const QString& destino, const QString& campoClave);
     void duplicaRegistro(ado::Recordset& destino, ado::Recordset& origen);
+
+    // ---------------------------------------------------------------------
+    // Connection registry: this program's row in tConexiones, and the
+    // keep-alive through which an administrator reaches it (mensaje, echar).
+    // ---------------------------------------------------------------------
+    // Writes the row (asking the public-IP service first; null ip when it
+    // does not answer with an address). Never raises: false and
+    // codConexion -1 on failure.
+    bool añadeNuevaConexion(const DescripcionAplicacion& aplicacion, const Variant& delegacion,
+                            const Variant& perfil, int32_t codAgente);
+    int32_t codConexionRemota() const { return codConexion_; }
+    // Called periodically; every fifth call stamps the row, flushes the SQL
+    // journal and acts on the administrator's message. Never raises.
+    void hit(QWidget* padre);
+    static constexpr int32_t segundosAbandono = 30;
+    // The public address as the service tells it, empty when it cannot be
+    // had within the time-out or the answer is not an IP address.
+    static QString ipPublica();
+    // "http://" + the central server + the service's path.
+    static QString urlIpPublica();
 
     // ---------------------------------------------------------------------
     // Dialect: the engine writes each piece (see conexion/motores/).
@@ -453,6 +477,10 @@ private:
     QString camposClave_;
     bool modificacionSilenciosa_ = false;
     bool campoAutonumerico_ = false;
+
+    // Registry.
+    void limpiaMensaje(const QString& leido);
+    int32_t contadorHit_ = 0;
 
     // Diagnostics.
     void escribeLog(const QString& linea, bool lineaVaciaDetras = false);

@@ -18,6 +18,12 @@ bool existeVariableEntorno(const QString& nombre);
 // returned as given.
 QString rutaLarga(const QString& ruta);
 
+// The workstation's name (COMPUTERNAME, else the host name) and the signed-in
+// user's (USERNAME, else USER / LOGNAME), as a registry of running programs
+// shows them. Empty when there is none.
+QString nombreEquipo();
+QString nombreUsuario();
+
 // Folder of the running program, without a trailing separator.
 QString carpetaPrograma();
 

@@ -6,6 +6,7 @@
 #include "pruebaConexion.h"
 
 #include <comun/fMensajeSystem.h>
+#include <plataforma/eventos.h>
 #include <plataforma/interaccion.h>
 #include <plataforma/sistema.h>
 
@@ -413,6 +414,12 @@ TEST(Registro, HitReconectaMariaDB)
     admin.conecta(true);
     ASSERT_TRUE(admin.conexionAbierta());
     admin.executeNR(QStringLiteral("KILL ") + sesion.aTexto());
+    // KILL only marks the session; until it is gone a statement may come
+    // back "interrupted" instead of "connection lost".
+    for (int i = 0; i < 100 && admin.nRegistros(QStringLiteral("information_schema.PROCESSLIST"),
+                                                 QStringLiteral(" WHERE ID=") + sesion.aTexto()) > 0;
+         ++i)
+        plataforma::duerme(20);
 
     cincoHits(c);
     ASSERT_TRUE(c.conexionAbierta());

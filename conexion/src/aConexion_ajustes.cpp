@@ -261,10 +261,3 @@ void aConexion::con_ConnectComplete(const ado::Error* error, int)
     }
     emit conexionTerminada();
 }
-
-void aConexion::con_InfoMessage(const ado::Error* error, int)
-{
-    // Driver messages (warnings, server notices) feed the trace only.
-    if (error)
-        qCDebug(lcConexion).noquote() << "Aviso del servidor:" << error->descripcion();
-}

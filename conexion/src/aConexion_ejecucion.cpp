@@ -32,13 +32,19 @@ void aConexion::con_WillExecute(const QString& source, int, int, int)
     errorTimeOut_ = false;
     if (!relojDesactivado_)
         plataforma::interaccion().reloj(true);
+    if (modoDepuracion_)
+        inicioQuery_ = contadorMs();
     queryEnCurso_ = source;
 }
 
-void aConexion::con_ExecuteComplete(qint64, const ado::Error* error, int status, ado::Recordset*)
+void aConexion::con_ExecuteComplete(qint64, const ado::Error* error, int status, ado::Recordset* recordset)
 {
     plataforma::interaccion().reloj(false);
     const QString comando = queryEnCurso_;
+    if (modoDepuracion_)
+        anotaSentenciaLog(recordset);
+    if (modoRegistroSql_ && !registrandoSql_)
+        anotaRegistroSql(comando);
 
     if (status == ado::adStatusErrorsOccurred && error) {
         ultimoError_ = std::make_unique<ado::Error>(*error);

@@ -11,6 +11,7 @@
 #include <comun/modTorvask1.h>
 #include <plataforma/aplicacion.h>
 #include <plataforma/error.h>
+#include <plataforma/sistema.h>
 
 #include <tuple>
 
@@ -105,7 +106,7 @@ int32_t aConexion::codsiguiente(const QString& tabla, const QString& campoCod, c
 aConexion::DescripcionAplicacion aConexion::DescripcionAplicacion::programa()
 {
     const plataforma::Version v = plataforma::versionPrograma();
-    return {plataforma::nombreProducto(), v.mayor, v.menor, v.revision};
+    return {plataforma::nombreProducto(), v.mayor, v.menor, v.revision, plataforma::carpetaPrograma()};
 }
 
 bool aConexion::verificaVersion(const DescripcionAplicacion& aplicacion, QString& versionMinima)

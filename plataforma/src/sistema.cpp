@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSysInfo>
 
 #include <algorithm>
 
@@ -65,6 +66,22 @@ QString rutaLarga(const QString& ruta)
         return canonica + QLatin1Char('/');
     return canonica;
 #endif
+}
+
+QString nombreEquipo()
+{
+    const QString n = variableEntorno(QStringLiteral("COMPUTERNAME"));
+    return n.isEmpty() ? QSysInfo::machineHostName() : n;
+}
+
+QString nombreUsuario()
+{
+    for (const char* v : {"USERNAME", "USER", "LOGNAME"}) {
+        const QString n = variableEntorno(QString::fromLatin1(v));
+        if (!n.isEmpty())
+            return n;
+    }
+    return QString();
 }
 
 QString carpetaPrograma()

@@ -36,9 +36,12 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QWidget;
 
 namespace motores {
 class Motor;
@@ -180,6 +183,33 @@ public:
     void marcaError(const QString& mensajeError, const QString& query, const QString& historial);
 
     // ---------------------------------------------------------------------
+    // Diagnostics: the debug log (logvox9.txt in the temporary folder), the
+    // SQL journal flushed into tRegistroSQl by `hit`, event rows in tSucesos.
+    // ---------------------------------------------------------------------
+    // Switching the log on deletes the file and restarts the timings.
+    void modoDepuracion(bool b);
+    bool modoDepuracion() const { return modoDepuracion_; }
+    // Every log line is written scrambled (encriptaPassword, in hexadecimal).
+    void encriptarDepuracion(bool b) { encriptarDepuracion_ = b; }
+    void modoRegistroSql(bool b) { modoRegistroSql_ = b; }
+    bool modoRegistroSql() const { return modoRegistroSql_; }
+    // A timing summary line; nothing while the log is off.
+    void log(const QString& cad);
+    // Writes a tSucesos row; failures are raised.
+    void suceso(const QString& cad);
+    // The debug log file: carpetaTemporal + "logvox9.txt" (the system's
+    // temporary folder when TEMP is not set).
+    static QString ficheroLog();
+    // Statements waiting in the SQL journal. At most limiteRegistroSql: past
+    // it the oldest is dropped, and one tErrores row says so.
+    int32_t nRegistroSql() const { return static_cast<int32_t>(registroSql_.size()); }
+    static constexpr int32_t limiteRegistroSql = 32767;
+    // The millisecond clock of the log (monotonic). Tests put their own;
+    // returns the previous one.
+    static std::function<int64_t()> estableceContadorMs(std::function<int64_t()> contador);
+    static int64_t contadorMs();
+
+    // ---------------------------------------------------------------------
     // Records
     // ---------------------------------------------------------------------
     Variant campo(ado::Recordset& r, const QString& nombre);
@@ -279,7 +309,9 @@ public:
         int32_t Major = 0;
         int32_t Minor = 0;
         int32_t Revision = 0;
-        // The running program's own description.
+        // Folder the program runs from.
+        QString Path;
+        // The running program's own description (from the application object).
         static DescripcionAplicacion programa();
     };
     // False when the program is older than the minimum stored for it in
@@ -300,6 +332,26 @@ public:
                     bool añadeIdentidad);
     void insertaRegistrosTabla(const QString& origen, const QString& destino, const QString& campoClave);
     void duplicaRegistro(ado::Recordset& destino, ado::Recordset& origen);
+
+    // ---------------------------------------------------------------------
+    // Connection registry: this program's row in tConexiones, and the
+    // keep-alive through which an administrator reaches it (mensaje, echar).
+    // ---------------------------------------------------------------------
+    // Writes the row (asking the public-IP service first; null ip when it
+    // does not answer with an address). Never raises: false and
+    // codConexion -1 on failure.
+    bool añadeNuevaConexion(const DescripcionAplicacion& aplicacion, const Variant& delegacion,
+                            const Variant& perfil, int32_t codAgente);
+    int32_t codConexionRemota() const { return codConexion_; }
+    // Called periodically; every fifth call stamps the row, flushes the SQL
+    // journal and acts on the administrator's message. Never raises.
+    void hit(QWidget* padre);
+    static constexpr int32_t segundosAbandono = 30;
+    // The public address as the service tells it, empty when it cannot be
+    // had within the time-out or the answer is not an IP address.
+    static QString ipPublica();
+    // "http://" + the central server + the service's path.
+    static QString urlIpPublica();
 
     // ---------------------------------------------------------------------
     // Dialect: the engine writes each piece (see conexion/motores/).
@@ -426,6 +478,27 @@ private:
     QString camposClave_;
     bool modificacionSilenciosa_ = false;
     bool campoAutonumerico_ = false;
+
+    // Registry.
+    void limpiaMensaje(const QString& leido);
+    int32_t contadorHit_ = 0;
+
+    // Diagnostics.
+    void escribeLog(const QString& linea, bool lineaVaciaDetras = false);
+    void anotaSentenciaLog(ado::Recordset* recordset);
+    void anotaRegistroSql(const QString& texto);
+    void vuelcaRegistroSql();
+    bool modoDepuracion_ = false;
+    bool encriptarDepuracion_ = false;
+    bool modoRegistroSql_ = false;
+    bool registrandoSql_ = false;
+    int64_t inicioQuery_ = 0;
+    int64_t tiempoTotal_ = 0;
+    int64_t tiempoParcial_ = 0;
+    int64_t inicioLog_ = 0;
+    bool logIniciado_ = false;  // inicioLog_ holds the first log call's tick
+    std::deque<QString> registroSql_;
+    bool avisoRegistroSqlLleno_ = false;
 
     std::shared_ptr<motores::Catalogo> catalogo();
     std::shared_ptr<motores::Catalogo> catalogoPropio_;

@@ -20,6 +20,12 @@ PLATAFORMA_EXPORT bool existeVariableEntorno(const QString& nombre);
 // returned as given.
 PLATAFORMA_EXPORT QString rutaLarga(const QString& ruta);
 
+// The workstation's name (COMPUTERNAME, else the host name) and the signed-in
+// user's (USERNAME, else USER / LOGNAME), as a registry of running programs
+// shows them. Empty when there is none.
+PLATAFORMA_EXPORT QString nombreEquipo();
+PLATAFORMA_EXPORT QString nombreUsuario();
+
 // Folder of the running program, without a trailing separator.
 PLATAFORMA_EXPORT QString carpetaPrograma();
 

@@ -48,7 +48,7 @@ struct Descarga {
 Descarga resuelveDescarga(const LineaAjustes& l, const QString& carpetaLanzador);
 
 // The line dervanto.ini is rewritten with on every start: the five-parameter
-// form keeps the type; the long form always says type 1. `passwordGuardada`
+// form keeps the type; the long form says type 1 (4 for an SQLite store). `passwordGuardada`
 // is the stored (scrambled, hexadecimal) password.
 QString lineaIniReescrita(const LineaAjustes& l, const Descarga& d, const QString& passwordGuardada);
 

@@ -9,6 +9,7 @@
 #include <plataforma/error.h>
 #include <plataforma/interaccion.h>
 #include <plataforma/sistema.h>
+#include <plataforma/terminal.h>
 #include <plataforma/texto1252.h>
 
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -267,6 +269,56 @@ void fHost::cancelar()
 {
     seAcepto_ = false;
     reject();
+}
+
+bool fHost::pideEnTerminal()
+{
+    seAcepto_ = false;
+    // One answer into a box; an empty answer keeps what the box holds (shown
+    // in brackets), except for the passwords, where empty is an answer.
+    auto pide = [](const QString& etiqueta, QLineEdit* caja, bool oculta = false) {
+        const QString actual = oculta || caja->text().isEmpty() ? QString() : QStringLiteral(" [") + caja->text() + QLatin1Char(']');
+        QString respuesta;
+        if (!plataforma::leeDelTerminal(etiqueta + actual + QLatin1Char(' '), respuesta, oculta))
+            return false;
+        if (oculta || !respuesta.isEmpty())
+            caja->setText(respuesta);
+        return true;
+    };
+    for (;;) {
+        QStringList motores;
+        for (int i = 0; i < cTipoConexion->count(); ++i)
+            motores << QString::number(i) + QLatin1Char(' ') + cTipoConexion->itemText(i);
+        QString motor;
+        if (!plataforma::leeDelTerminal(QStringLiteral("Conexion: (") + motores.join(QStringLiteral(", ")) +
+                                            QStringLiteral(") "),
+                                        motor))
+            return false;
+        bool ok = false;
+        const int n = motor.trimmed().toInt(&ok);
+        cTipoConexion->setCurrentIndex(ok && n >= 0 && n < cTipoConexion->count() ? n : -1);
+        oServidorLocal->setChecked(true);
+        if (!pide(QStringLiteral("Local:"), tServidorLocal) || !pide(QStringLiteral("Base de Datos"), tBaseDatos) ||
+            !pide(QStringLiteral("Login"), tLogin) || !pide(QStringLiteral("Password"), tPassword, true) ||
+            !pide(QStringLiteral("Repita Password"), tPassword2, true))
+            return false;
+        if (conPuerto() && !pide(QStringLiteral("Puerto"), tPuerto))
+            return false;
+        if (!pide(QStringLiteral("Proveedor:"), tProvider))
+            return false;
+        if (!fOracle->isHidden() && !pide(QStringLiteral("SID:"), tSid))
+            return false;
+        if (!pide(QStringLiteral("Aplicación:"), tAplicacion))
+            return false;
+        QString faltas = faltasDatos();
+        if (faltas.isEmpty()) {
+            seAcepto_ = true;
+            return true;
+        }
+        faltas.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        std::fputs(faltas.toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+    }
 }
 
 void fHost::estableceAjusteDirectorio(AjusteDirectorio ajuste)

@@ -10,6 +10,7 @@
 #include <plataforma/eventos.h>
 #include <plataforma/interaccion.h>
 #include <plataforma/sistema.h>
+#include <plataforma/terminal.h>
 #include <plataforma/texto1252.h>
 
 #include <QComboBox>
@@ -110,13 +111,15 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
         linea = lineas.join(QString());
     } else {
         // A new workstation: the host set-up form gives the connection. With
-        // nobody at a window (the console interaction) it could never be
-        // answered, so the launcher says how to pass the settings instead.
-        if (dynamic_cast<plataforma::InteraccionConsola*>(&plataforma::interaccion())) {
+        // nobody at a window (the console interaction) its questions are
+        // asked on the terminal; with no terminal either, the launcher says
+        // how to pass the settings instead.
+        const bool consola = dynamic_cast<plataforma::InteraccionConsola*>(&plataforma::interaccion()) != nullptr;
+        if (consola && !plataforma::hayTerminal()) {
             plataforma::interaccion().mensaje(
                 plataforma::nombreProducto() + plataforma::textoVersion(),
                 QStringLiteral("Este puesto no tiene datos de conexión (ni línea de parámetros ni dervanto.ini) y no "
-                               "hay pantalla para pedirlos. Indíquelos en la línea de órdenes:\n"
+                               "hay pantalla ni terminal para pedirlos. Indíquelos en la línea de órdenes:\n"
                                "  dervanto \"tipo,proveedor,sid|servidor,baseDatos,login,password,puerto\"\n"
                                "(por ejemplo: dervanto \"4,,|/datos,almacen.db,usuario,clave,0\")"),
                 plataforma::Icono::Exclamacion);
@@ -124,7 +127,10 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
         }
         fHost host;
         host.carpetaLanzador = entorno.carpetaLanzador;
-        host.exec();
+        if (consola)
+            host.pideEnTerminal();
+        else
+            host.exec();
         if (!host.seAcepto())
             return kNoDescargado;
         // The file engines ask for no port; the line holds a number there all the same.

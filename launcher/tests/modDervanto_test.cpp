@@ -197,6 +197,82 @@ TEST_F(Lanzador, PrimeraVezSinPantallaDiceComoPasarLaLinea)
     EXPECT_FALSE(QFileInfo::exists(entorno.carpetaLanzador + QStringLiteral("/dervanto.ini")));
 }
 
+namespace {
+
+// Reads what a program writes until `texto` appears (or 20 s pass).
+bool esperaSalida(QProcess& p, QByteArray& salida, const QByteArray& texto)
+{
+    const int64_t limite = plataforma::milisegundosMonotonicos() + 20000;
+    while (!salida.contains(texto) && plataforma::milisegundosMonotonicos() < limite) {
+        p.waitForReadyRead(200);
+        salida += p.readAll();
+    }
+    return salida.contains(texto);
+}
+
+}  // namespace
+
+TEST_F(Lanzador, PrimeraVezEnUnTerminalSinPantalla)
+{
+    // The program itself on a pseudo-terminal (script), with no display: the
+    // form's questions on the terminal, a fault and its text, the passwords
+    // never shown, then the fetch.
+    ajustaSqlite(c, dir, QStringLiteral("almacen.db"));
+    c.conecta(true);
+    ASSERT_TRUE(c.conexionAbierta());
+    preparaAlmacen({{QStringLiteral("vox9.exe"), QByteArray("desde el terminal")}});
+    const QString programa = entorno.carpetaLanzador + QStringLiteral("/dervanto");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DERVANTO_EXE), programa));
+    QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(entorno.carpetaLanzador);
+    p.start(QStringLiteral("script"), {QStringLiteral("-qec"), programa, QStringLiteral("/dev/null")});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray salida;
+    const std::pair<const char*, QString> pasos[] = {
+        {"Conexion: (0 MS Access, 1 SQL Server, 2 MySQL, 3 ORACLE, 4 SQLite)", QStringLiteral("4")},
+        {"Local:", dir.path()},
+        {"Base de Datos", QStringLiteral("almacen.db")},
+        {"Login", QStringLiteral("nadie")},
+        {"Password", QStringLiteral("Secreto1")},
+        {"Repita Password", QStringLiteral("Secreto2")},
+        {"Proveedor:", QString()},
+        {"Aplicaci", QString()},
+        // The passwords differ: the fault, then the questions again.
+        {"Los passwords introducidos no coinciden.", QStringLiteral("4")},
+        {"Local:", QString()},
+        {"Base de Datos", QString()},
+        {"Login", QString()},
+        {"Password", QStringLiteral("Secreto1")},
+        {"Repita Password", QStringLiteral("Secreto1")},
+        {"Proveedor:", QString()},
+        {"Aplicaci", QString()},
+    };
+    qsizetype desde = 0;
+    for (const auto& [pregunta, respuesta] : pasos) {
+        SCOPED_TRACE(pregunta);
+        QByteArray resto = salida.mid(desde);
+        ASSERT_TRUE(esperaSalida(p, resto, pregunta)) << salida.toStdString() << resto.toStdString();
+        salida = salida.left(desde) + resto;
+        desde = salida.indexOf(pregunta, desde) + qstrlen(pregunta);
+        p.write(respuesta.toLocal8Bit() + '\n');
+    }
+    ASSERT_TRUE(p.waitForFinished(120000));
+    salida += p.readAll();
+    EXPECT_EQ(p.exitCode(), modDervanto::kDescargado) << salida.toStdString();
+    // The terminal echoes what is typed (the user), never the passwords.
+    EXPECT_TRUE(salida.contains("nadie")) << salida.toStdString();
+    EXPECT_FALSE(salida.contains("Secreto")) << salida.toStdString();
+    EXPECT_EQ(lee(entorno.carpetaLanzador + QStringLiteral("/vox9.exe")), QByteArray("desde el terminal"));
+    EXPECT_EQ(ini(), QStringLiteral("4,,|") + dir.path() + QStringLiteral(",almacen.db,nadie,") + hex(QStringLiteral("Secreto1")) +
+                         QStringLiteral(",0,,") + entorno.carpetaLanzador + QStringLiteral(",vox9.exe\r\n"));
+}
+
 TEST_F(Lanzador, LineaConNumerosQueNoLoSon)
 {
     plataforma::InteraccionGuionadaTemporal guion;

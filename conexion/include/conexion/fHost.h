@@ -48,6 +48,12 @@ public:
     QString faltasDatos() const;
     bool validaDatos();
 
+    // The same questions on the terminal, for a workstation without a
+    // display: the labels of the form, the password not echoed, and the
+    // validation texts until the data are valid. False (not accepted) at the
+    // end of the input.
+    bool pideEnTerminal();
+
     // The central lookup ("Obtener información de acceso").
     void obtenerInformacionTorvask();
 

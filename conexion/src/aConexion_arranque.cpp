@@ -142,7 +142,10 @@ bool aConexion::abreEntrada(const EntradaConexion& e, fAccesoBaseDatos& espera)
                                                                 : mensajeErrorConexion_);
     servidor(e.servidor);
     this->baseDatos(e.baseDatos);
-    puerto(e.puerto.isEmpty() ? 1433 : plataforma::Variant(e.puerto).aEntero16());
+    // The whole port (a port above 32767 is no overflow here); 1433 when none.
+    bool numero = false;
+    const int p = e.puerto.trimmed().toInt(&numero);
+    puerto(numero && p >= 0 && p <= 65535 ? p : 1433);
     login(e.login);
     Password(e.password);
     provider(e.provider);

@@ -268,10 +268,14 @@ TEST_F(Arranque, EstableceConexionGuardaLaCarpetaQueAbre)
     QFile(datos + QStringLiteral("/gestion.db")).open(QIODevice::WriteOnly);
     c.tipoConexion(4);
 
-    // Cancelled at once: nothing kept.
-    aConexion::estableceSelectorCarpeta([](QWidget*, const QString&) { return QString(); });
-    c.estableceConexion(0, nullptr, QStringLiteral("gestion.db"));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("conex.cfg"))));
+    // Cancelled, or a path of two characters or fewer: the cancel marker,
+    // so nothing is asked, opened or kept.
+    for (const char* respuesta : {"", "/", "C:"}) {
+        aConexion::estableceSelectorCarpeta([respuesta](QWidget*, const QString&) { return QString::fromLatin1(respuesta); });
+        c.estableceConexion(0, nullptr, QStringLiteral("gestion.db"));
+        EXPECT_TRUE(guion->registros().empty()) << respuesta;
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("conex.cfg"))));
+    }
 
     // A folder without the file, "Yes" to try another, then the right one.
     QStringList titulos;

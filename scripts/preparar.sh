@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PAQUETES=(
-  build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev libgl-dev
+  build-essential cmake ninja-build ccache pkg-config file dpkg-dev
+  qt6-base-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n
   unixodbc unixodbc-dev odbc-mariadb tdsodbc
   libsqlite3-dev sqlite3 libzstd-dev zstd libmariadb-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -17,6 +17,7 @@
 // reference, because MySQL and Oracle adjust them), and a ContextoDialecto
 // for the pieces that depend on the server's language or clock offset.
 
+#include <conexion/conexion_export.h>
 #include <plataforma/variant.h>
 
 #include <QDateTime>
@@ -286,7 +287,9 @@ protected:
 };
 
 // The engine of a connection type; MotorNulo for a code it does not know.
-const Motor& motorPara(int32_t tipoConexion);
+// Exported for the launcher's window title, which names the engine; the
+// rest of the engines stays inside the library.
+CONEXION_EXPORT const Motor& motorPara(int32_t tipoConexion);
 
 // ---- Engine-independent pieces of the catalogue and the settings
 

@@ -337,7 +337,7 @@ void dIdoriv::posicionaMargen(QWidget& sPagina, QWidget& sMargen, QWidget& pic) 
 {
     const double twipsPorPixel = 1440.0 / std::max(1, pic.logicalDpiX());
     auto px = [twipsPorPixel](double t) { return int(std::lround(t / twipsPorPixel)); };
-    const double z = zoom_;
+    const double z = zoomVista_;
     sPagina.resize(px(anchoPagina_ * z), px(altoPagina_ * z));
     const double izquierdo = margenIzq_ - offsetIzquierdo_;
     const double superior = margenSup_ - offsetSuperior_;

@@ -18,6 +18,10 @@
 
 namespace rolvex {
 
+// Warnings on by default; what the user was already told, and the traces,
+// when an administrator asks for them.
+Q_LOGGING_CATEGORY(lcInforme, "vox9.informe", QtWarningMsg)
+
 QString nombreProducto()
 {
     return QStringLiteral("Rolvex");
@@ -48,6 +52,7 @@ dIdoriv::dIdoriv() : medidor_(std::make_unique<Medidor>())
     nCopias_ = 1;
     nombreDocumento_ = nombreProducto();
     if (!buscaImpresoraPredeterminada()) {
+        qCInfo(lcInforme, "No se ha encontrado la impresora predeterminada");
         // The caption is the product name followed directly by "v" and the
         // version, as the creation message has always shown it.
         plataforma::interaccion().mensaje(nombreProducto() + QStringLiteral("v") + versionRolvex(),
@@ -98,6 +103,7 @@ void dIdoriv::abreImpresora(int16_t indice)
     // The painter's origin is the paper's corner; placement adds the
     // printer's offsets back (see interno::Superficie).
     impresoraQt_->setFullPage(true);
+    qCDebug(lcInforme).noquote() << QStringLiteral("Impresora %1: %2").arg(indice).arg(lista[indice]);
 }
 
 QString dIdoriv::nombreImpresora() const
@@ -695,7 +701,7 @@ void dIdoriv::addCajaTexto(const Longitud& x, const Longitud& Y, const QString& 
     cObjeto& o = nuevoObjeto(s);
     o.pagina(s.pagina());
     if (variable)
-        o.tipo(QStringLiteral("V"));
+        o.tipo(textoTipo(TipoObjeto::Variable));
     o.x(cx);
     o.Y(cy);
     o.alto(ch);
@@ -736,7 +742,7 @@ void dIdoriv::addGrafico(const Longitud& x, const Longitud& Y, const QString& gr
     const float cx = convierte(x), cy = convierte(Y), cw = convierte(ancho), ch = convierte(alto);
     cObjeto& o = nuevoObjeto(s);
     o.pagina(s.pagina());
-    o.tipo(QStringLiteral("G"));
+    o.tipo(textoTipo(TipoObjeto::Grafico));
     o.x(cx);
     o.Y(cy);
     o.alto(ch);
@@ -815,7 +821,7 @@ void dIdoriv::copiaGrupoPartido()
         for (; it != buffer.end() && it->Y() == yFila; ++it) {
             const cObjeto& b = *it;
             altoBuffer = std::max(altoBuffer, b.alto());
-            const bool crece = b.puedecrecer() && b.tipo().isEmpty();
+            const bool crece = b.puedecrecer() && tipoObjeto(b) == TipoObjeto::Texto;
             const float unaLinea =
                 medidor_->altoEspacio({b.fuente(), b.tamañoFuenteExacto(), b.fuenteBold()}) +
                 b.sepTop() + b.sepBottom();

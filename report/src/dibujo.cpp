@@ -31,6 +31,8 @@ namespace {
 
 void mensajeErrorImpresion(const QString& dispositivo, const QString& descripcion)
 {
+    qCInfo(lcInforme).noquote()
+        << QStringLiteral("Error de impresión en %1: %2").arg(dispositivo, descripcion);
     plataforma::interaccion().mensaje(
         interno::tituloMensajes(),
         QStringLiteral("Error al intentar imprimir en la impresora: ") + QLatin1Char('\n') +
@@ -111,7 +113,7 @@ std::shared_ptr<const MedidaTexto> dIdoriv::medida(const cObjeto& o, const QStri
 {
     const FuenteMedida f{o.fuente(), o.tamañoFuenteExacto(), o.fuenteBold()};
     const float iw = o.ancho() - o.sepLeft() - o.sepRight();
-    if (o.tipo() == QLatin1String("V"))
+    if (tipoObjeto(o) == TipoObjeto::Variable)
         return medidor_->mide(texto, f, iw, o.wordwrap(), anchoTabulacion_);
     const uint64_t g = interno::generacion(anchoTabulacion_);
     if (o.medida_ && o.medida_->generacion == g)
@@ -123,19 +125,26 @@ std::shared_ptr<const MedidaTexto> dIdoriv::medida(const cObjeto& o, const QStri
     return m;
 }
 
-void dIdoriv::dibujaObjeto(const cObjeto& o, Superficie& s, float desplazamiento)
+void dIdoriv::dibujaObjeto(const cObjeto& o, const ContextoDibujo& c, float desplazamiento) const
 {
+    Superficie& s = c.superficie;
     QPainter& p = *s.pintor;
     const float X = o.x() + margenIzq_ - offsetIzquierdo_;
     const float Y = o.Y() + desplazamiento + margenSup_ - offsetSuperior_;
     const QRectF caja(X, Y, o.ancho(), o.alto());
 
-    if (o.tipo() == QLatin1String("G")) {
+    if (tipoObjeto(o) == TipoObjeto::Grafico) {
         if (o.grafico().isEmpty())
             return;
         auto it = s.imagenes.find(o.grafico());
-        if (it == s.imagenes.end())
-            it = s.imagenes.insert(o.grafico(), QImageReader(o.grafico()).read());
+        if (it == s.imagenes.end()) {
+            QImageReader lector(o.grafico());
+            it = s.imagenes.insert(o.grafico(), lector.read());
+            if (it->isNull())
+                qCWarning(lcInforme).noquote()
+                    << QStringLiteral("No se puede leer la imagen %1: %2")
+                           .arg(o.grafico(), lector.errorString());
+        }
         // A picture that cannot be read is passed over; the page goes on.
         if (!it->isNull())
             p.drawImage(caja, *it);
@@ -147,22 +156,57 @@ void dIdoriv::dibujaObjeto(const cObjeto& o, Superficie& s, float desplazamiento
     // cannot combine: there the background goes first, and the text and its
     // opaque cells take the colours the mask would have given them.
     const bool fondo = o.colorFondo() != colorBlanco;
-    const Color mascara = s.vectorial ? o.colorFondo() : colorBlanco;
     p.setRenderHint(QPainter::Antialiasing, false);
     if (fondo && s.vectorial)
         p.fillRect(caja, aQColor(o.colorFondo()));
 
+    dibujaTexto(o, c, caja);
+
+    if (!s.vectorial)
+        p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    if (fondo && !s.vectorial)
+        p.fillRect(caja, aQColor(o.colorFondo()));
+    if (o.borde()) {
+        // Border widths are screen pixels: on paper they keep the width they
+        // have on screen; elsewhere they follow the zoom, never under a pixel.
+        double ancho;
+        if (s.papel) {
+            ancho = o.tamañoBorde() * interno::twipsPorPixelPantalla;
+        } else {
+            const double px = std::max(double(o.tamañoBorde()) * c.zoom, 1.0);
+            ancho = px / s.pixelesPorTwip;
+        }
+        QPen lapiz(aQColor(o.colorBorde()), ancho, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+        p.setPen(lapiz);
+        const int lados = o.tipoBorde() == 0 ? 15 : o.tipoBorde();
+        if (lados & 1)
+            p.drawLine(caja.bottomLeft(), caja.bottomRight());
+        if (lados & 2)
+            p.drawLine(caja.topLeft(), caja.topRight());
+        if (lados & 4)
+            p.drawLine(caja.topLeft(), caja.bottomLeft());
+        if (lados & 8)
+            p.drawLine(caja.topRight(), caja.bottomRight());
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void dIdoriv::dibujaTexto(const cObjeto& o, const ContextoDibujo& c, const QRectF& caja) const
+{
+    const Superficie& s = c.superficie;
+    QPainter& p = *s.pintor;
+    const Color mascara = s.vectorial ? o.colorFondo() : colorBlanco;
     QString texto = o.texto();
-    if (o.tipo() == QLatin1String("V")) {
-        texto.replace(QLatin1String("%p"), QString::number(paginaDibujada_));
-        texto.replace(QLatin1String("%P"), QString::number(paginas()));
+    if (tipoObjeto(o) == TipoObjeto::Variable) {
+        texto.replace(QLatin1String("%p"), QString::number(c.pagina));
+        texto.replace(QLatin1String("%P"), QString::number(c.paginas));
     }
     const std::shared_ptr<const MedidaTexto> m = medida(o, texto, !s.papel);
     const float anchoInterior = o.ancho() - o.sepLeft() - o.sepRight();
-    const float fondoInterior = Y + o.alto() - o.sepBottom();
+    const float fondoInterior = float(caja.y()) + o.alto() - o.sepBottom();
     const QColor letra = aQColor(o.colorLetra() & mascara);
     const QColor celda = aQColor(colorBlanco & mascara);
-    float y = Y + o.sepTop();
+    float y = float(caja.y()) + o.sepTop();
     QList<quint32> glifos;
     QList<QPointF> posiciones;
     for (const LineaTexto& l : m->lineas) {
@@ -194,76 +238,47 @@ void dIdoriv::dibujaObjeto(const cObjeto& o, Superficie& s, float desplazamiento
         }
         y += m->altoLinea;
     }
-
-    if (!s.vectorial)
-        p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    if (fondo && !s.vectorial)
-        p.fillRect(caja, aQColor(o.colorFondo()));
-    if (o.borde()) {
-        // Border widths are screen pixels: on paper they keep the width they
-        // have on screen; elsewhere they follow the zoom, never under a pixel.
-        double ancho;
-        if (s.papel) {
-            ancho = o.tamañoBorde() * interno::twipsPorPixelPantalla;
-        } else {
-            const double px = std::max(double(o.tamañoBorde()) * zoom_, 1.0);
-            ancho = px / s.pixelesPorTwip;
-        }
-        QPen lapiz(aQColor(o.colorBorde()), ancho, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-        p.setPen(lapiz);
-        const int lados = o.tipoBorde() == 0 ? 15 : o.tipoBorde();
-        if (lados & 1)
-            p.drawLine(caja.bottomLeft(), caja.bottomRight());
-        if (lados & 2)
-            p.drawLine(caja.topLeft(), caja.topRight());
-        if (lados & 4)
-            p.drawLine(caja.topLeft(), caja.bottomLeft());
-        if (lados & 8)
-            p.drawLine(caja.topRight(), caja.bottomRight());
-    }
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-void dIdoriv::dibujaSecciones(int16_t p, Superficie& s,
-                              const std::vector<const cObjeto*>* cuerpoPagina)
+void dIdoriv::dibujaSecciones(const ContextoDibujo& c) const
 {
     auto h = [this](aTipoSeccion t) {
-        const cObjetos* c = secciones_[size_t(t - 1)].get();
-        return c ? c->altura() : 0.0f;
+        const cObjetos* sec = secciones_[size_t(t - 1)].get();
+        return sec ? sec->altura() : 0.0f;
     };
     auto dibuja = [&](aTipoSeccion t, float desplazamiento) {
-        if (const cObjetos* c = secciones_[size_t(t - 1)].get())
-            for (const cObjeto& o : *c)
-                dibujaObjeto(o, s, desplazamiento);
+        if (const cObjetos* sec = secciones_[size_t(t - 1)].get())
+            for (const cObjeto& o : *sec)
+                dibujaObjeto(o, c, desplazamiento);
     };
+    const int16_t p = c.pagina;
     const float cabezaInforme = p == 1 ? h(asecCabezaInforme) : 0.0f;
-    paginaDibujada_ = p;
 
     if (p == 1)
         dibuja(asecCabezaInforme, 0);
     dibuja(aSecCabezaPagina, cabezaInforme);
 
     const float desplazamientoCuerpo = cabezaInforme + h(aSecCabezaPagina);
-    if (cuerpoPagina) {
-        for (const cObjeto* o : *cuerpoPagina)
-            dibujaObjeto(*o, s, desplazamientoCuerpo);
-    } else if (const cObjetos* c = secciones_[aSecReport - 1].get()) {
-        for (const cObjeto& o : *c)
+    if (c.cuerpoPagina) {
+        for (const cObjeto* o : *c.cuerpoPagina)
+            dibujaObjeto(*o, c, desplazamientoCuerpo);
+    } else if (const cObjetos* cu = secciones_[aSecReport - 1].get()) {
+        for (const cObjeto& o : *cu)
             if (o.pagina() == p)
-                dibujaObjeto(o, s, desplazamientoCuerpo);
+                dibujaObjeto(o, c, desplazamientoCuerpo);
     }
 
-    if (p == paginas()) {
-        const cObjetos* c = secciones_[aSecReport - 1].get();
+    if (p == c.paginas) {
+        const cObjetos* cu = secciones_[aSecReport - 1].get();
         // Where the body ends: a row still open over several pages ends on
         // its last one.
-        const int ultimaCuerpo = c ? c->pagina() + filaExtra_ : 0;
-        const float finCuerpo = filaExtra_ > 0 ? filaAltoFinal_ : (c ? c->cursorY() : 0.0f);
+        const int ultimaCuerpo = cu ? cu->pagina() + filaExtra_ : 0;
+        const float finCuerpo = filaExtra_ > 0 ? filaAltoFinal_ : (cu ? cu->cursorY() : 0.0f);
         float d;
         if (pieAbajo_)
             // At the bottom of the body area on every page, page 1 included.
             d = altoUtil() - h(aSecPiePagina) - h(asecPieInforme);
-        else if (c && p > ultimaCuerpo)
+        else if (cu && p > ultimaCuerpo)
             // The footer did not fit under the last body line: it opens the
             // extra page instead of starting where that line ended.
             d = h(aSecCabezaPagina);
@@ -274,23 +289,27 @@ void dIdoriv::dibujaSecciones(int16_t p, Superficie& s,
     dibuja(aSecPiePagina, altoUtil() - h(aSecPiePagina));
 }
 
-void dIdoriv::imprimePagina(int16_t p, Superficie& s,
-                            const std::vector<const cObjeto*>* cuerpoPagina)
+void dIdoriv::imprimePagina(const ContextoDibujo& c) const
 {
-    dibujaSecciones(p, s, cuerpoPagina);
+    dibujaSecciones(c);
 }
 
 bool dIdoriv::imprimeEn(QPagedPaintDevice& destino, const QString& dispositivo,
                         const QString& intervalo, int16_t nCopias,
-                        const std::function<bool()>& hayError)
+                        const std::function<bool()>& hayError) const
 {
-    zoom_ = 1.0f;
     const std::vector<int16_t> lista = paginasDelIntervalo(intervalo, nCopias);
-    if (lista.empty())
+    if (lista.empty()) {
+        qCDebug(lcInforme).noquote()
+            << QStringLiteral("Nada que imprimir en %1 (intervalo «%2»)").arg(dispositivo, intervalo);
         return true;  // nothing to print: no job, no blank sheet
+    }
+    qCDebug(lcInforme).noquote()
+        << QStringLiteral("Páginas para %1: %2").arg(dispositivo).arg(lista.size());
 
     // Body objects by page, in the order they were added, built once per job.
-    std::vector<std::vector<const cObjeto*>> porPagina(size_t(paginas()) + 1);
+    const int16_t total = paginas();
+    std::vector<std::vector<const cObjeto*>> porPagina(size_t(total) + 1);
     if (const cObjetos* c = secciones_[aSecReport - 1].get())
         for (const cObjeto& o : *c)
             if (o.pagina() >= 1 && size_t(o.pagina()) < porPagina.size())
@@ -323,7 +342,7 @@ bool dIdoriv::imprimeEn(QPagedPaintDevice& destino, const QString& dispositivo,
         }
         primera = false;
         pintor.setTransform(base);
-        imprimePagina(p, s, &porPagina[size_t(p)]);
+        imprimePagina(ContextoDibujo{s, p, total, 1.0f, &porPagina[size_t(p)]});
         if (hayError && hayError()) {
             mensajeErrorImpresion(dispositivo, QStringLiteral("La impresora ha informado de un error."));
             pintor.end();
@@ -340,7 +359,6 @@ bool dIdoriv::imprimeEn(QPagedPaintDevice& destino, const QString& dispositivo,
 
 bool dIdoriv::imprime(const QString& intervalo, int16_t nCopias)
 {
-    zoom_ = 1.0f;
     if (!impresoraQt_) {
         mensajeErrorImpresion(QString(), QStringLiteral("No hay ninguna impresora seleccionada."));
         return false;
@@ -412,7 +430,7 @@ QSize dIdoriv::tamañoMuestra(float zcoef, const QPaintDevice& d) const
 
 void dIdoriv::muestraPagina(QPainter& pic, int16_t p, float& zc, float zcoef)
 {
-    zoom_ = zcoef;
+    zoomVista_ = zcoef;
     zc = zcoef;
     Superficie s;
     s.pintor = &pic;
@@ -421,7 +439,7 @@ void dIdoriv::muestraPagina(QPainter& pic, int16_t p, float& zc, float zcoef)
     s.pixelesPorTwip = pic.device() ? pixelesPorTwip(*pic.device(), zcoef) : zcoef / 15.0;
     pic.save();
     pic.scale(s.pixelesPorTwip, s.pixelesPorTwip);
-    dibujaSecciones(p, s, nullptr);
+    dibujaSecciones(ContextoDibujo{s, p, paginas(), zcoef, nullptr});
     pic.restore();
 }
 
@@ -460,7 +478,7 @@ QString dIdoriv::recorta(const QString& l, float ancho, QPainter& display) const
     const double twipsPorPixel = 1440.0 / std::max(1, display.device()->logicalDpiX());
     for (qsizetype n = l.size(); n >= 1; --n) {
         const QString prefijo = l.left(n);
-        if (fm.horizontalAdvance(prefijo) * twipsPorPixel < zoom_ * ancho)
+        if (fm.horizontalAdvance(prefijo) * twipsPorPixel < zoomVista_ * ancho)
             return prefijo;
     }
     return QString();

@@ -7,6 +7,8 @@
 
 #include "interno.h"
 
+#include <plataforma/biblioteca.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -14,8 +16,6 @@
 #include <QLibrary>
 #include <QSaveFile>
 #include <QStringList>
-
-#include <dlfcn.h>
 
 #include <array>
 
@@ -108,6 +108,15 @@ QString cabeceraDe(const QString& linea)
     return QString();
 }
 
+// The registry file cannot be read or written: regsvr32 shows only the
+// failure code, the log says which file.
+plataforma::HResultado falloRegistro(const char* accion)
+{
+    qCWarning(lcInforme).noquote() << QStringLiteral("No se puede %1 el registro de componentes %2")
+                                          .arg(QLatin1String(accion), ficheroRegistroComponentes());
+    return plataforma::E_FALLO;
+}
+
 // Removes the sections of this library (type library and classes).
 void quitaSecciones(QStringList& lineas)
 {
@@ -132,10 +141,7 @@ void quitaSecciones(QStringList& lineas)
 
 QString interno::rutaLibreria()
 {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&DllRegisterServer), &info) || !info.dli_fname)
-        return QString();
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
+    return plataforma::rutaBibliotecaDe(reinterpret_cast<const void*>(&DllRegisterServer));
 }
 
 QString ficheroRegistroComponentes()
@@ -191,6 +197,7 @@ void* creaObjetoRegistrado(const QString& nombre, const char* claseEsperada, QWi
                            QString* error)
 {
     auto falla = [error](const QString& e) -> void* {
+        qCInfo(lcInforme).noquote() << e;
         if (error)
             *error = e;
         return nullptr;
@@ -227,9 +234,13 @@ using namespace rolvex;
 extern "C" VOX9_EXPORTA plataforma::HResultado DllRegisterServer()
 {
     const QString ruta = interno::rutaLibreria();
-    QStringList lineas;
-    if (ruta.isEmpty() || !leeLineas(lineas))
+    if (ruta.isEmpty()) {
+        qCWarning(lcInforme, "No se sabe en qué fichero está la librería que se registra");
         return plataforma::E_FALLO;
+    }
+    QStringList lineas;
+    if (!leeLineas(lineas))
+        return falloRegistro("leer");
     quitaSecciones(lineas);
     if (!lineas.isEmpty())
         lineas << QString();
@@ -244,19 +255,25 @@ extern "C" VOX9_EXPORTA plataforma::HResultado DllRegisterServer()
                << QStringLiteral("Biblioteca=") + ruta
                << QStringLiteral("TypeLib=") + QLatin1String(libidRolvex);
     }
-    return escribeLineas(lineas) ? plataforma::S_CORRECTO : plataforma::E_FALLO;
+    if (!escribeLineas(lineas))
+        return falloRegistro("escribir");
+    qCDebug(lcInforme).noquote()
+        << QStringLiteral("Registrada %1 en %2").arg(ruta, ficheroRegistroComponentes());
+    return plataforma::S_CORRECTO;
 }
 
 extern "C" VOX9_EXPORTA plataforma::HResultado DllUnregisterServer()
 {
     QStringList lineas;
     if (!leeLineas(lineas))
-        return plataforma::E_FALLO;
+        return falloRegistro("leer");
     // Nothing registered: nothing to write (no empty file is created).
     if (lineas.isEmpty())
         return plataforma::S_CORRECTO;
     quitaSecciones(lineas);
-    return escribeLineas(lineas) ? plataforma::S_CORRECTO : plataforma::E_FALLO;
+    if (!escribeLineas(lineas))
+        return falloRegistro("escribir");
+    return plataforma::S_CORRECTO;
 }
 
 extern "C" VOX9_EXPORTA plataforma::HResultado DllGetClassObject(const char* clsid, void** fabrica)

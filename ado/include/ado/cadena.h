@@ -10,6 +10,8 @@
 // administrator can override in a small file; see README.md for where it is
 // looked for and for the key table of each provider family.
 
+#include <ado/ado_export.h>
+
 #include <QString>
 
 #include <utility>
@@ -31,17 +33,17 @@ struct CadenaTraducida {
 
 // Throws ado::Error (proveedorNoEncontrado, or argumentoNoValido for a string
 // that cannot be read).
-CadenaTraducida traduceCadena(const QString& cadena);
+ADO_EXPORT CadenaTraducida traduceCadena(const QString& cadena);
 
 // Splits "a=b; c = d ;..." into trimmed pairs, honouring {..}, ".." and '..'
 // quoting of values. Keys keep their case; callers compare them without it.
-std::vector<std::pair<QString, QString>> partesCadena(const QString& cadena);
+ADO_EXPORT std::vector<std::pair<QString, QString>> partesCadena(const QString& cadena);
 
 // The override file in effect (empty when none was found), for messages.
-QString ficheroProveedores();
+ADO_EXPORT QString ficheroProveedores();
 
 // A value inside braces as ODBC reads it ("{" + value + "}", every "}"
 // written "}}"): nothing in the value can close the braces and add keys.
-QString entreLlaves(const QString& valor);
+ADO_EXPORT QString entreLlaves(const QString& valor);
 
 }  // namespace ado

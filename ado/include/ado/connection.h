@@ -11,6 +11,8 @@
 // asynchronous call; it carries asynchronous opens and statements one at a
 // time. A synchronous call made while one is running waits for it.
 
+#include <ado/ado_export.h>
+
 #include <ado/constantes.h>
 #include <ado/error.h>
 #include <plataforma/variant.h>
@@ -26,7 +28,7 @@ namespace ado {
 class Recordset;
 namespace detalle { class Nucleo; }
 
-class Connection : public QObject {
+class ADO_EXPORT Connection : public QObject {
     Q_OBJECT
 public:
     explicit Connection(QObject* parent = nullptr);

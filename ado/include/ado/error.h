@@ -4,6 +4,8 @@
 // message as description, plus the engine's native number and SQLSTATE so that
 // a caller can still tell one constraint from another.
 
+#include <ado/ado_export.h>
+
 #include <plataforma/error.h>
 
 #include <QString>
@@ -31,7 +33,7 @@ inline constexpr int32_t operacionNoPermitida = int32_t(0x800A0C93); // 3219: no
 inline constexpr int32_t proveedorNoEncontrado = int32_t(0x800A0E7A);// 3706: provider not found
 }  // namespace errores
 
-class Error : public plataforma::Error {
+class ADO_EXPORT Error : public plataforma::Error {
 public:
     Error(int32_t numero, QString origen, QString descripcion, int32_t nativo = 0,
           QString sqlState = {})

@@ -4,6 +4,8 @@
 // the pending edit); assigning a value starts an edit of the current row
 // unless AddNew started one.
 
+#include <ado/ado_export.h>
+
 #include <ado/constantes.h>
 #include <plataforma/variant.h>
 
@@ -15,7 +17,7 @@ namespace ado {
 
 namespace detalle { struct DatosRecordset; }
 
-class Field {
+class ADO_EXPORT Field {
 public:
     Field(detalle::DatosRecordset* rs, int indice) : rs_(rs), i_(indice) {}
     QString Name() const;
@@ -33,7 +35,7 @@ private:
     int i_;
 };
 
-class Fields {
+class ADO_EXPORT Fields {
 public:
     explicit Fields(detalle::DatosRecordset* rs) : rs_(rs) {}
     int Count() const;

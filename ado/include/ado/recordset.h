@@ -11,6 +11,8 @@
 // finds the row by its key columns or, without a key, by all its original
 // values), values bound as parameters; CancelUpdate drops the pending row.
 
+#include <ado/ado_export.h>
+
 #include <ado/constantes.h>
 #include <ado/error.h>
 #include <ado/field.h>
@@ -25,7 +27,7 @@ namespace ado {
 class Connection;
 namespace detalle { struct DatosRecordset; }
 
-class Recordset {
+class ADO_EXPORT Recordset {
 public:
     Recordset();
     ~Recordset();

@@ -6,6 +6,8 @@
 //
 // The controls are public, as on a form, and carry their names as objectName.
 
+#include <comun/comun_export.h>
+
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
@@ -18,7 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
-class fMensaje : public QDialog {
+class COMUN_EXPORT fMensaje : public QDialog {
     Q_OBJECT
 
 public:

@@ -4,6 +4,8 @@
 // shows a heading stamped with the date and time and the text, can accept
 // itself after some seconds, and can end the program once accepted.
 
+#include <comun/comun_export.h>
+
 #include <QString>
 #include <QWidget>
 
@@ -16,7 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
-class fMensajeSystem : public QWidget {
+class COMUN_EXPORT fMensajeSystem : public QWidget {
     Q_OBJECT
 
 public:
@@ -63,17 +65,17 @@ namespace comun {
 
 // What closing the system-message panel calls: the program-wide connection
 // sets it to restart its registry clock. Returns the previous one.
-std::function<void()> estableceAlCerrarMensajeSistema(std::function<void()> alCerrar);
+COMUN_EXPORT std::function<void()> estableceAlCerrarMensajeSistema(std::function<void()> alCerrar);
 
 // Ending the program when an accepted system message asks for it. By default
 // it exits the process at once; tests put a function of their own. Returns
 // the previous one.
-std::function<void()> estableceFinPrograma(std::function<void()> fin);
+COMUN_EXPORT std::function<void()> estableceFinPrograma(std::function<void()> fin);
 // Calls the function in force.
-void finPrograma();
+COMUN_EXPORT void finPrograma();
 
 // Called by the panel when it closes (and by mensajeSistema when there are no
 // windows to close).
-void avisaCierreMensajeSistema();
+COMUN_EXPORT void avisaCierreMensajeSistema();
 
 }  // namespace comun

@@ -8,6 +8,8 @@
 // corner, and "Cancelar" calls the owner's public slot or Q_INVOKABLE
 // `cancelaProgreso()` when it has one.
 
+#include <comun/comun_export.h>
+
 #include <QDateTime>
 #include <QPoint>
 #include <QPointer>
@@ -22,7 +24,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-class fProgreso : public QWidget {
+class COMUN_EXPORT fProgreso : public QWidget {
     Q_OBJECT
 
 public:

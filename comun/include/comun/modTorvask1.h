@@ -7,6 +7,8 @@
 // Texts are handled character by character by their Windows-1252 code
 // (0..255), as the files that hold them are written in that code page.
 
+#include <comun/comun_export.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,33 +25,33 @@ inline const QString claveEncriptacion = QStringLiteral("plovenrut");
 // windows, otherwise through the platform's interaction seam) ---
 
 // Title = product name + " v" + version; exclamation icon.
-void mensajeAplicacion(const QString& texto, int16_t segundos = 0);
+COMUN_EXPORT void mensajeAplicacion(const QString& texto, int16_t segundos = 0);
 // `tipo`: "E" exclamation, "I" information, anything else the default picture.
-void muestraMensaje(const QString& texto, const QString& titulo, const QString& tipo,
+COMUN_EXPORT void muestraMensaje(const QString& texto, const QString& titulo, const QString& tipo,
                     int16_t segundos = 0);
 // A system Yes/No question titled with the product name: true for Yes.
-bool preguntaSiNo(const QString& texto);
+COMUN_EXPORT bool preguntaSiNo(const QString& texto);
 // The sliding system-message panel; with `abandonar` the program ends when
 // the message is accepted; `segundos` >= 1 accepts it by itself.
-void mensajeSistema(const QString& texto, QWidget* propietario, bool abandonar,
+COMUN_EXPORT void mensajeSistema(const QString& texto, QWidget* propietario, bool abandonar,
                     int32_t segundos);
 
 // --- Folders and machine ---
-QString carpetaTemporal();
-QString numeroSerieVolumen();
-bool enEntornoDesarrollo();
+COMUN_EXPORT QString carpetaTemporal();
+COMUN_EXPORT QString numeroSerieVolumen();
+COMUN_EXPORT bool enEntornoDesarrollo();
 
 // --- Password scrambling ---
-QString permutaBloques(const QString& s);
-QString encripta(const QString& s, const QString& clave);
-QString desencripta(const QString& s, const QString& clave);
-QString encriptaPassword(const QString& password);
-QString desencriptaPassword(const QString& s);
-QString cadenaAHex(const QString& s);
-QString hexACadena(const QString& s);
+COMUN_EXPORT QString permutaBloques(const QString& s);
+COMUN_EXPORT QString encripta(const QString& s, const QString& clave);
+COMUN_EXPORT QString desencripta(const QString& s, const QString& clave);
+COMUN_EXPORT QString encriptaPassword(const QString& password);
+COMUN_EXPORT QString desencriptaPassword(const QString& s);
+COMUN_EXPORT QString cadenaAHex(const QString& s);
+COMUN_EXPORT QString hexACadena(const QString& s);
 
 // --- Control code and Base64 ---
-QString codigoControl(const QString& s);
-QString codificaBase64(const QByteArray& bytes);
+COMUN_EXPORT QString codigoControl(const QString& s);
+COMUN_EXPORT QString codificaBase64(const QByteArray& bytes);
 
 }  // namespace modTorvask1

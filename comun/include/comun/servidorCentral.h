@@ -16,24 +16,26 @@
 // string (; = { } ' ") or a port that is not a whole number from 1 to 65535
 // is refused with a warning in the debug output, and the next source is used.
 
+#include <comun/comun_export.h>
+
 #include <QString>
 #include <QStringList>
 
 inline const QString kServidorCentralPorDefecto = QStringLiteral("directorio.vox9.es");
 
-QString servidorCentral();
+COMUN_EXPORT QString servidorCentral();
 
 // The same, reading the environment and then the given settings files in
 // order (what servidorCentral() uses: ficherosConfiguracionVox9()).
-QString servidorCentral(const QStringList& ficheros);
-QStringList ficherosConfiguracionVox9();
+COMUN_EXPORT QString servidorCentral(const QStringList& ficheros);
+COMUN_EXPORT QStringList ficherosConfiguracionVox9();
 
 // Why a value cannot be the directory's address, in Spanish; empty when it can.
-QString motivoServidorCentralNoValido(const QString& valor);
+COMUN_EXPORT QString motivoServidorCentralNoValido(const QString& valor);
 
 // The host and the port of an address "host[,port]" already accepted.
 struct DireccionServidor {
     QString anfitrion;
     int puerto = 1433;
 };
-DireccionServidor separaServidorCentral(const QString& valor);
+COMUN_EXPORT DireccionServidor separaServidorCentral(const QString& valor);

@@ -20,6 +20,8 @@
 // Everything runs on the thread that owns the object. Members that "raise"
 // throw plataforma::Error (or ado::Error, which derives from it).
 
+#include <conexion/conexion_export.h>
+
 #include <ado/connection.h>
 #include <ado/recordset.h>
 #include <plataforma/error.h>
@@ -48,7 +50,7 @@ struct DescripcionCampo;
 struct ClaveForanea;
 }
 
-class aConexion : public QObject {
+class CONEXION_EXPORT aConexion : public QObject {
     Q_OBJECT
 public:
     using Recordset = std::shared_ptr<ado::Recordset>;

@@ -9,6 +9,8 @@
 // All are Windows-1252 text. This header holds what is pure text work: the
 // entries of bdstart.cfg and the connection strings built from them.
 
+#include <conexion/conexion_export.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -35,23 +37,23 @@ struct EntradaConexion {
 // without regard to case; a value is the text after the first "=" to the end
 // of the line, so a password may hold "=". A line with a recognised key and
 // no "=" is ignored and described in `avisos` (also in the debug output).
-std::vector<EntradaConexion> leeBdstart(const QStringList& lineas, QStringList* avisos = nullptr);
+CONEXION_EXPORT std::vector<EntradaConexion> leeBdstart(const QStringList& lineas, QStringList* avisos = nullptr);
 
 // A value placed in a connection string as its syntax allows: as it is when
 // it holds nothing the syntax reads, otherwise in braces ("}" doubled), so
 // that a ";" or "=" inside a password cannot end it or add keys.
-QString valorCadenaConexion(const QString& valor);
+CONEXION_EXPORT QString valorCadenaConexion(const QString& valor);
 
 // The connection string of an entry (its provider, or "SQLOLEDB.1"; its
 // database, or "vox9"; the port after the server when there is one).
-QString cadenaEntradaConexion(const EntradaConexion& e);
+CONEXION_EXPORT QString cadenaEntradaConexion(const EntradaConexion& e);
 
 // The central directory's built-in connection string; `servidor` is the
 // directory's address as servidorCentral() gives it ("host" or "host,port",
 // 1433 when no port is given), `puesto` this workstation's name.
-QString cadenaDirectorioCentral(const QString& servidor, const QString& puesto);
+CONEXION_EXPORT QString cadenaDirectorioCentral(const QString& servidor, const QString& puesto);
 
 // respaldobd.cfg's first line: its fields over the entry's server, database,
 // login, password (unscrambled) and port. False when the line has fewer than
 // five fields (the entry is then left as it was).
-bool aplicaRespaldo(const QString& linea, EntradaConexion& e);
+CONEXION_EXPORT bool aplicaRespaldo(const QString& linea, EntradaConexion& e);

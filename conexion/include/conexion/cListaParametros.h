@@ -3,6 +3,8 @@
 // list for the whole process, created on first use. Names are compared
 // without regard to case: they are lower-cased before any use.
 
+#include <conexion/conexion_export.h>
+
 #include <plataforma/variant.h>
 
 #include <QHash>
@@ -11,7 +13,7 @@
 
 #include <cstdint>
 
-class cListaParametros {
+class CONEXION_EXPORT cListaParametros {
 public:
     static cListaParametros& instancia();
 

@@ -3,6 +3,8 @@
 // database. A line runs from the workstation to the database picture and back
 // until the connection is made; then it stays on the picture, in green.
 
+#include <conexion/conexion_export.h>
+
 #include <QDialog>
 #include <QPixmap>
 
@@ -10,7 +12,7 @@ class QLabel;
 class QTimer;
 
 // The line `conexion`: from its start to its end, in its colour.
-class LineaConexion : public QWidget {
+class CONEXION_EXPORT LineaConexion : public QWidget {
     Q_OBJECT
 public:
     explicit LineaConexion(QWidget* padre);
@@ -22,7 +24,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-class fAccesoBaseDatos : public QDialog {
+class CONEXION_EXPORT fAccesoBaseDatos : public QDialog {
     Q_OBJECT
 
 public:

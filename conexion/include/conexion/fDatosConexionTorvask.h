@@ -3,12 +3,14 @@
 // user gives the client reference, the installation key and the application
 // name that the host form looks up in the central directory.
 
+#include <conexion/conexion_export.h>
+
 #include <QDialog>
 
 class QLineEdit;
 class QPushButton;
 
-class fDatosConexionTorvask : public QDialog {
+class CONEXION_EXPORT fDatosConexionTorvask : public QDialog {
     Q_OBJECT
 
 public:

@@ -12,6 +12,8 @@
 //
 // The controls are public, as on a form, and carry their names as objectName.
 
+#include <conexion/conexion_export.h>
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -25,7 +27,7 @@ class QPushButton;
 class QRadioButton;
 class aConexion;
 
-class fHost : public QDialog {
+class CONEXION_EXPORT fHost : public QDialog {
     Q_OBJECT
 
 public:
@@ -99,5 +101,5 @@ private:
 // control code of the five text lines first, an empty line last), and
 // writing it into a folder only when it is not there yet (Windows-1252,
 // CR LF). True when it was written.
-QStringList lineasStartCfg();
-bool escribeStartCfg(const QString& carpeta);
+CONEXION_EXPORT QStringList lineasStartCfg();
+CONEXION_EXPORT bool escribeStartCfg(const QString& carpeta);

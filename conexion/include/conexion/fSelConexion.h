@@ -5,6 +5,7 @@
 // (-2, its data in `datosHost`).
 
 #include "conexion/arranqueConexion.h"
+#include <conexion/conexion_export.h>
 
 #include <QDialog>
 
@@ -13,7 +14,7 @@
 class QPushButton;
 class QTableWidget;
 
-class fSelConexion : public QDialog {
+class CONEXION_EXPORT fSelConexion : public QDialog {
     Q_OBJECT
 
 public:

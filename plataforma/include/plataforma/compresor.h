@@ -12,11 +12,13 @@
 // cannot be replaced (in use or no permission), 75 another file error,
 // 30001 the compressed content is damaged.
 
+#include <plataforma/plataforma_export.h>
+
 #include <QString>
 
 namespace plataforma {
 
-class CompresorFichero {
+class PLATAFORMA_EXPORT CompresorFichero {
 public:
     static constexpr int32_t errorFicheroNoEncontrado = 53;
     static constexpr int32_t errorPermisoDenegado = 70;

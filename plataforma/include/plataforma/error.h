@@ -2,6 +2,8 @@
 // The error a member "raises": a number, a source and a description, thrown
 // as a C++ exception. Members that report instead of raising never throw.
 
+#include <plataforma/plataforma_export.h>
+
 #include <QString>
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 
 namespace plataforma {
 
-class Error : public std::exception {
+class PLATAFORMA_EXPORT Error : public std::exception {
 public:
     Error(int32_t numero, QString origen, QString descripcion)
         : numero_(numero), origen_(std::move(origen)), descripcion_(std::move(descripcion)),

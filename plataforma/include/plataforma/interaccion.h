@@ -3,13 +3,16 @@
 // seam, so that the same code runs with real windows, unattended on a
 // machine with no display, and under tests that answer for the user.
 //
-//   InteraccionQt       real Qt windows (message boxes, wait cursor)
+//   InteraccionQt       real Qt windows (message boxes, wait cursor), in
+//                       <plataforma/interaccionQt.h>, libvox9plataforma_ventanas
 //   InteraccionConsola  no display: texts go to stderr, a question answers
 //                       No, a message that would wait is logged and dismissed
 //   InteraccionGuionada tests: answers are queued, messages are recorded
 //
 // The program's own message windows (fMensaje and friends) are shown only
 // when `usaVentanas()` is true; otherwise their texts come here.
+
+#include <plataforma/plataforma_export.h>
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +25,7 @@ namespace plataforma {
 
 enum class Icono { Ninguno, Informacion, Exclamacion, Interrogacion, Critico };
 
-class Interaccion {
+class PLATAFORMA_EXPORT Interaccion {
 public:
     virtual ~Interaccion() = default;
 
@@ -41,20 +44,7 @@ public:
     virtual bool usaVentanas() const { return false; }
 };
 
-class InteraccionQt : public Interaccion {
-public:
-    void mensaje(const QString& titulo, const QString& texto, Icono icono, int segundos) override;
-    bool pregunta(const QString& titulo, const QString& texto) override;
-    QString eligeOpcion(const QString& titulo, const QString& texto,
-                        const QStringList& opciones) override;
-    void reloj(bool activo) override;
-    bool usaVentanas() const override { return true; }
-
-private:
-    int relojes_ = 0;  // override cursors pushed, so that "off" never pops someone else's
-};
-
-class InteraccionConsola : public Interaccion {
+class PLATAFORMA_EXPORT InteraccionConsola : public Interaccion {
 public:
     void mensaje(const QString& titulo, const QString& texto, Icono icono, int segundos) override;
     bool pregunta(const QString& titulo, const QString& texto) override;
@@ -63,7 +53,7 @@ public:
     void reloj(bool) override {}
 };
 
-class InteraccionGuionada : public Interaccion {
+class PLATAFORMA_EXPORT InteraccionGuionada : public Interaccion {
 public:
     enum class Clase { Mensaje, Pregunta, Opcion };
     struct Registro {
@@ -100,12 +90,12 @@ private:
 };
 
 // The seam in force. Before any is set it is the console one.
-Interaccion& interaccion();
+PLATAFORMA_EXPORT Interaccion& interaccion();
 // Installs a new seam and returns the one it replaces.
-std::unique_ptr<Interaccion> estableceInteraccion(std::unique_ptr<Interaccion> nueva);
+PLATAFORMA_EXPORT std::unique_ptr<Interaccion> estableceInteraccion(std::unique_ptr<Interaccion> nueva);
 
 // Installs a scripted seam for the life of this object (tests).
-class InteraccionGuionadaTemporal {
+class PLATAFORMA_EXPORT InteraccionGuionadaTemporal {
 public:
     InteraccionGuionadaTemporal();
     ~InteraccionGuionadaTemporal();

@@ -8,6 +8,8 @@
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control characters of
 // the same number, as the Windows conversion does.
 
+#include <plataforma/plataforma_export.h>
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -17,19 +19,19 @@ namespace plataforma {
 
 // Code 0..255 of a character; a character the code page cannot hold gives
 // 63 ("?"), as the classic Asc does.
-int codigo1252(QChar c);
+PLATAFORMA_EXPORT int codigo1252(QChar c);
 // The character of a code 0..255.
-QChar caracter1252(int codigo);
+PLATAFORMA_EXPORT QChar caracter1252(int codigo);
 
-QByteArray aWindows1252(const QString& texto);
-QString desdeWindows1252(const QByteArray& bytes);
+PLATAFORMA_EXPORT QByteArray aWindows1252(const QString& texto);
+PLATAFORMA_EXPORT QString desdeWindows1252(const QByteArray& bytes);
 
 // A text file in Windows-1252, lines split on CR LF, LF or CR; a final line
 // break does not add an empty line. Returns false when it cannot be read.
-bool leeLineas1252(const QString& ruta, QStringList& lineas);
+PLATAFORMA_EXPORT bool leeLineas1252(const QString& ruta, QStringList& lineas);
 // Writes the lines in Windows-1252, each ended by CR LF, replacing the file
 // atomically (a temporary file beside it, then a rename): a failed write
 // leaves the old file as it was.
-bool escribeLineas1252(const QString& ruta, const QStringList& lineas);
+PLATAFORMA_EXPORT bool escribeLineas1252(const QString& ruta, const QStringList& lineas);
 
 }  // namespace plataforma

@@ -4,6 +4,8 @@
 // ("no value", as a database gives it) are distinct states, because callers
 // test them differently: an empty parameter reads as "", a null field does not.
 
+#include <plataforma/plataforma_export.h>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -13,7 +15,7 @@
 
 namespace plataforma {
 
-class Variant {
+class PLATAFORMA_EXPORT Variant {
 public:
     enum class Tipo {
         Empty,     // never assigned
@@ -99,9 +101,9 @@ private:
 // Text of a date by the classic Spanish short form: "dd/mm/yyyy", plus
 // " hh:nn:ss" when it has a time; a time alone on day zero (1899-12-30)
 // gives just "hh:nn:ss".
-QString textoFecha(const QDateTime& f);
+PLATAFORMA_EXPORT QString textoFecha(const QDateTime& f);
 
 // Day zero of the classic date serial (30 December 1899).
-QDate diaCeroFechas();
+PLATAFORMA_EXPORT QDate diaCeroFechas();
 
 }  // namespace plataforma

@@ -16,6 +16,8 @@
 // The report is not owned: it must stay alive while it is bound (until
 // another report is bound or the control is destroyed).
 
+#include <rolvex/rolvex_export.h>
+
 #include <rolvex/tipos.h>
 
 #include <QWidget>
@@ -31,7 +33,7 @@ namespace rolvex {
 
 class dIdoriv;
 
-class RolvexPreview : public QWidget {
+class ROLVEX_EXPORT RolvexPreview : public QWidget {
     Q_OBJECT
 public:
     explicit RolvexPreview(QWidget* padre = nullptr);

@@ -9,6 +9,8 @@
 // reused every time it is drawn. Any setter that changes what the measure
 // depends on drops it, so a stale measure is never drawn.
 
+#include <rolvex/rolvex_export.h>
+
 #include <rolvex/tipos.h>
 
 #include <QString>
@@ -23,7 +25,7 @@ namespace rolvex {
 struct MedidaTexto;  // private to the library
 class dIdoriv;
 
-class cObjeto {
+class ROLVEX_EXPORT cObjeto {
 public:
     QString Key;
 

@@ -4,6 +4,8 @@
 // its objects; references returned by Add and Item stay valid until the
 // object is removed or the collection is emptied.
 
+#include <rolvex/rolvex_export.h>
+
 #include <rolvex/cObjeto.h>
 
 #include <QHash>
@@ -16,7 +18,7 @@
 
 namespace rolvex {
 
-class cObjetos {
+class ROLVEX_EXPORT cObjetos {
 public:
     // By 1-based position or by key.
     using Indice = std::variant<int32_t, QString>;

@@ -21,6 +21,8 @@
 //    every surface and at every zoom, so the preview breaks lines exactly
 //    where the paper does.
 
+#include <rolvex/rolvex_export.h>
+
 #include <rolvex/cObjeto.h>
 #include <rolvex/cObjetos.h>
 #include <rolvex/tipos.h>
@@ -44,6 +46,7 @@ class QPaintDevice;
 class QPainter;
 class QPixmap;
 class QPrinter;
+class QRectF;
 class QWidget;
 
 namespace rolvex {
@@ -51,13 +54,13 @@ namespace rolvex {
 using Longitud = plataforma::Variant;
 
 class Medidor;
-struct Superficie;
+struct ContextoDibujo;
 
 // "Rolvex" and the library's own version, as the message box captions show them.
-QString nombreProducto();
-QString versionRolvex();  // "9.1.0"
+ROLVEX_EXPORT QString nombreProducto();
+ROLVEX_EXPORT QString versionRolvex();  // "9.1.0"
 
-class dIdoriv {
+class ROLVEX_EXPORT dIdoriv {
 public:
     // Finds the default printer and applies the defaults; with no printer
     // installed it says so and the report stays without defaults until a
@@ -168,7 +171,8 @@ public:
     // Height of the current section.
     void altura(const Longitud& v);
 
-    // Draws page p at zoom zcoef (returned through zc). The image overloads
+    // Draws page p at zoom zcoef (returned through zc); zcoef becomes the
+    // zoom posicionaMargen and recorta follow (zoom()). The image overloads
     // first size the picture to the printable area times zcoef at the
     // picture's own resolution; the painter overload draws on whatever the
     // painter is open on (size it with `tamañoMuestra`).
@@ -182,8 +186,10 @@ public:
     // picture (relative to it; a child of the picture or a sibling) and
     // shown. Pixels follow the picture's logical resolution.
     void posicionaMargen(QWidget& sPagina, QWidget& sMargen, QWidget& pic) const;
-    // Zoom of the last drawing (1.0 after printing).
-    float zoom() const { return zoom_; }
+    // Zoom of the last muestraPagina, which posicionaMargen and recorta
+    // follow (1.0 before any). Printing and PDF export draw at zoom 1 without
+    // changing it.
+    float zoom() const { return zoomVista_; }
 
     // Prints the pages of intervalo ("" all; "2-3,5"), nCopias times, on the
     // selected printer. False when printing failed (the user was told).
@@ -246,13 +252,15 @@ private:
     void copiaGrupoPartido();
 
     std::vector<int16_t> paginasDelIntervalo(const QString& intervalo, int16_t nCopias) const;
+    // Drawing reads the document and its context only: it never changes the
+    // report, so a preview and a print job cannot disturb each other.
     bool imprimeEn(QPagedPaintDevice& destino, const QString& dispositivo,
                    const QString& intervalo, int16_t nCopias,
-                   const std::function<bool()>& hayError);
-    void imprimePagina(int16_t p, Superficie& s, const std::vector<const cObjeto*>* cuerpoPagina);
-    void dibujaSecciones(int16_t p, Superficie& s,
-                         const std::vector<const cObjeto*>* cuerpoPagina);
-    void dibujaObjeto(const cObjeto& o, Superficie& s, float desplazamiento);
+                   const std::function<bool()>& hayError) const;
+    void imprimePagina(const ContextoDibujo& c) const;
+    void dibujaSecciones(const ContextoDibujo& c) const;
+    void dibujaObjeto(const cObjeto& o, const ContextoDibujo& c, float desplazamiento) const;
+    void dibujaTexto(const cObjeto& o, const ContextoDibujo& c, const QRectF& caja) const;
     // The measure of a box's text; one made here is kept on the box when
     // `guarda` (the preview redraws its pages; paper draws each page once, so
     // keeping them would hold a measure of every box of the report).
@@ -307,9 +315,10 @@ private:
     bool pieAbajo_ = false;
     bool pieDesborda_ = false;
 
-    // Drawing state.
-    float zoom_ = 1.0f;
-    int16_t paginaDibujada_ = 0;
+    // The zoom the preview showed last (see zoom()): the classic interface
+    // hands it from muestraPagina to posicionaMargen and recorta. Drawing
+    // itself takes its zoom and page from its context.
+    float zoomVista_ = 1.0f;
     QString formulario_;
     int16_t papelGuardado_ = 0;
 

@@ -3,6 +3,8 @@
 // the about box and the "printing" notice. Every control carries its name
 // as objectName, so callers and tests find it with findChild.
 
+#include <rolvex/rolvex_export.h>
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,7 @@ class dIdoriv;
 // of copies. Aceptar prints through the report's imprime and closes;
 // a number of copies that is not a whole number from 1 to 32767 is
 // refused with a message and reset to 1, and the dialog stays open.
-class fImprimir : public QDialog {
+class ROLVEX_EXPORT fImprimir : public QDialog {
     Q_OBJECT
 public:
     explicit fImprimir(QWidget* padre = nullptr);
@@ -49,7 +51,7 @@ private:
 // "Impresoras instaladas": the installed printers in the system's order.
 // Aceptar (or Enter) with an entry selected makes it the report's printer;
 // Escape closes the list without changing anything.
-class fImpresoras : public QDialog {
+class ROLVEX_EXPORT fImpresoras : public QDialog {
     Q_OBJECT
 public:
     explicit fImpresoras(QWidget* padre = nullptr);
@@ -71,14 +73,14 @@ private:
 };
 
 // "Acerca de ...": logo, the library's file name, its purpose and version.
-class fAcercaDe : public QDialog {
+class ROLVEX_EXPORT fAcercaDe : public QDialog {
     Q_OBJECT
 public:
     explicit fAcercaDe(QWidget* padre = nullptr);
 };
 
 // "Impresión": the small "Imprimiendo..." window the printing code may show.
-class fForm : public QDialog {
+class ROLVEX_EXPORT fForm : public QDialog {
     Q_OBJECT
 public:
     explicit fForm(QWidget* padre = nullptr);

@@ -27,6 +27,8 @@
 // other section and comment of the file; unregistering removes exactly the
 // library's sections. The class identifiers below never change between builds.
 
+#include <rolvex/rolvex_export.h>
+
 #include <plataforma/componente.h>
 
 #include <QString>
@@ -66,10 +68,10 @@ inline constexpr const char* clsidCObjeto = "{6A0D5E3B-7C41-4B8E-9F12-3D5A2C7E9B
 inline constexpr const char* clsidRolvexPreview = "{6A0D5E3B-7C41-4B8E-9F12-3D5A2C7E9B44}";
 
 // Path of the registry file in force (see above).
-QString ficheroRegistroComponentes();
+ROLVEX_EXPORT QString ficheroRegistroComponentes();
 
 // The class factory DllGetClassObject hands out.
-class FabricaClase {
+class ROLVEX_EXPORT FabricaClase {
 public:
     virtual const char* clase() const = 0;  // "dIdoriv", "cObjetos", "cObjeto", "RolvexPreview"
     virtual const char* clsid() const = 0;
@@ -92,14 +94,14 @@ struct ClaseRegistrada {
 };
 
 // Looks a class up by name ("dIdoriv") or ProgID ("Rolvex.dIdoriv").
-std::optional<ClaseRegistrada> buscaClaseRegistrada(const QString& claseOProgId);
+ROLVEX_EXPORT std::optional<ClaseRegistrada> buscaClaseRegistrada(const QString& claseOProgId);
 
 // Creates an object through the registry: reads the file, loads the library
 // it names, asks it for the class factory and creates one object. Null when
 // the class is not registered, the library cannot be loaded or has no
 // factory for it; `error` (when given) then says why. The library stays
 // loaded for the rest of the process.
-void* creaObjetoRegistrado(const QString& claseOProgId, const char* claseEsperada,
+ROLVEX_EXPORT void* creaObjetoRegistrado(const QString& claseOProgId, const char* claseEsperada,
                            QWidget* padre = nullptr, QString* error = nullptr);
 
 template <class T> struct NombreClase;

@@ -1,6 +1,8 @@
 #pragma once
 // Enumerations and small value types shared by the report classes.
 
+#include <rolvex/rolvex_export.h>
+
 #include <cstdint>
 
 #include <QColor>
@@ -42,7 +44,7 @@ inline QColor aQColor(Color c)
 // cObjeto and RolvexPreview holds one of these, so that DllCanUnloadNow can
 // tell whether the library is still in use. Copies count as objects of
 // their own; assignment leaves the count alone. One thread only.
-class ContadorVivos {
+class ROLVEX_EXPORT ContadorVivos {
 public:
     ContadorVivos() noexcept { ++cuenta_; }
     ContadorVivos(const ContadorVivos&) noexcept { ++cuenta_; }

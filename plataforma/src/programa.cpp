@@ -1,6 +1,4 @@
-#include "plataforma/aplicacion.h"
-
-#include "plataforma/interaccion.h"
+#include "plataforma/programa.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -46,22 +44,6 @@ bool eligePlataformaGrafica()
     qputenv("QT_QPA_PLATFORM", "offscreen");
     manejadorAnterior = qInstallMessageHandler(filtraAvisosSinPantalla);
     return true;
-}
-
-std::unique_ptr<QApplication> creaAplicacion(int& argc, char** argv, const QString& nombre,
-                                             const QString& version)
-{
-    eligePlataformaGrafica();
-    auto app = std::make_unique<QApplication>(argc, argv);
-    QCoreApplication::setApplicationName(nombre);
-    QCoreApplication::setApplicationVersion(version);
-    const bool sinVentanas = QGuiApplication::platformName() == QLatin1String("offscreen") ||
-                             QGuiApplication::platformName() == QLatin1String("minimal");
-    if (sinVentanas)
-        estableceInteraccion(std::make_unique<InteraccionConsola>());
-    else
-        estableceInteraccion(std::make_unique<InteraccionQt>());
-    return app;
 }
 
 QString nombreProducto()

@@ -301,7 +301,9 @@ CadenaTraducida traduceCadena(const QString& cadena)
         // the host and the port as keys of their own, the ODBC custom.
         const bool freetds = !controlador.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive) &&
                              !controlador.contains(QLatin1String("SQL Native Client"), Qt::CaseInsensitive);
-        // Data Source = host[\instance][,port]
+        // Data Source = host[\instance][,port]; "Server" and its other
+        // synonyms say the same in a provider string.
+        if (t.fuenteDatos.isEmpty()) t.fuenteDatos = valor({"Server", "Address", "Addr", "Network Address"});
         QString anfitrion = t.fuenteDatos, instancia, puerto;
         if (const qsizetype coma = anfitrion.indexOf(','); coma >= 0) {
             puerto = anfitrion.mid(coma + 1).trimmed();

@@ -43,6 +43,9 @@ TEST_F(SinFicheroDeProveedores, ProveedoresSeTraducenAlControladorOdbc)
         // Instance and port: the port wins; unknown keys are dropped.
         {"Provider=sqloledb;Data Source=10.0.0.5\\INST,1500;Initial Catalog=g;User ID=sa;Password=a;Packet Size=4096;Workstation ID=PC1",
          "Driver={FreeTDS};Server=10.0.0.5;Port=1500;Database=g;UID=sa;PWD=a;WSID=PC1", "10.0.0.5\\INST,1500"},
+        // "server" in place of "Data Source", as the bootstrap strings write it; a braced password.
+        {"Provider=SQLOLEDB.1;uid=u;pwd={a;b=c};database=vox9;server=srv,1433;Current Language=Spanish",
+         "Driver={FreeTDS};Server=srv;Port=1433;UID=u;PWD={a;b=c};Database=vox9;Language=Spanish", "srv,1433"},
         {"Provider=MSOLEDBSQL;Data Source=(local);Initial Catalog=x;User ID=u;Password={p;w}",
          "Driver={FreeTDS};Server=localhost;Database=x;UID=u;PWD={p;w}", "(local)"},
         // Oracle with a full TNS description and without one.

@@ -2,7 +2,7 @@
 // service sees it. One short GET; registration never waits on it for long.
 #include "conexion/aConexion.h"
 
-#include <plataforma/sistema.h>
+#include <comun/servidorCentral.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString kServidorCentralDefecto = QStringLiteral("directorio.vox9.es");
 constexpr int kEsperaMs = 3000;
 // An address is a few dozen characters; anything longer is not one.
 constexpr qint64 kMaximoRespuesta = 256;
@@ -42,10 +41,10 @@ QString comoDireccionIp(const QByteArray& cuerpo)
 
 QString aConexion::urlIpPublica()
 {
-    // The same administrator setting as the central directory's.
-    QString servidor = plataforma::variableEntorno(QStringLiteral("VOX9_SERVIDOR_CENTRAL")).trimmed();
-    if (servidor.isEmpty())
-        servidor = kServidorCentralDefecto;
+    // The central directory's server, the administrator's setting; its
+    // ",port" is the database's, so only the host (which may carry an HTTP
+    // ":port") names the web service.
+    QString servidor = separaServidorCentral(servidorCentral()).anfitrion;
     if (!servidor.contains(QStringLiteral("://")))
         servidor = QStringLiteral("http://") + servidor;
     while (servidor.endsWith(QLatin1Char('/')))

@@ -94,8 +94,10 @@ Descarga resuelveDescarga(const LineaAjustes& l, const QString& carpetaLanzador)
     d.carpetaLocal = carpetaLanzador;
     d.fichero = kFicheroPorDefecto;
     if (l.parametros.size() >= 6) {
-        // The long form is always read as SQL Server, whatever the first segment said.
-        d.tipoConexion = 1;
+        // The long form is read as SQL Server, whatever the first segment
+        // said; but an SQLite store is a file, never a server, so it stays
+        // SQLite (the host form writes the long form for it too).
+        d.tipoConexion = l.tipoConexion == 4 ? 4 : 1;
         d.carpeta = l.parametro(5);
         if (!l.parametro(6).isEmpty())
             d.carpetaLocal = l.parametro(6);
@@ -127,7 +129,7 @@ QString lineaIniReescrita(const LineaAjustes& l, const Descarga& d, const QStrin
     if (l.parametros.size() == 5)
         return QString::number(l.tipoConexion) + QLatin1Char(',') + l.provider + QLatin1Char(',') +
                l.sid + QLatin1Char('|') + comunes;
-    return QStringLiteral("1,") + l.provider + QLatin1Char(',') + l.sid + QLatin1Char('|') + comunes +
+    return QString::number(d.tipoConexion) + QLatin1Char(',') + l.provider + QLatin1Char(',') + l.sid + QLatin1Char('|') + comunes +
            QLatin1Char(',') + d.carpeta + QLatin1Char(',') + d.carpetaLocal + QLatin1Char(',') + d.fichero;
 }
 

@@ -54,7 +54,7 @@ Descarga resuelveDescarga(const LineaAjustes& l, const QString& carpetaLanzador)
 AjustesConexion ajustesConexion(const LineaAjustes& l, int32_t tipoConexion, const QString& password);
 
 // The line dervanto.ini is rewritten with on every start: the five-parameter
-// form keeps the type; the long form always says type 1. `passwordGuardada`
+// form keeps the type; the long form says type 1 (4 for an SQLite store). `passwordGuardada`
 // is the stored (scrambled, hexadecimal) password.
 QString lineaIniReescrita(const LineaAjustes& l, const Descarga& d, const QString& passwordGuardada);
 

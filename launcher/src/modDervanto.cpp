@@ -6,13 +6,17 @@
 
 #include <comun/modTorvask1.h>
 #include <conexion/cListaParametros.h>
+#include <conexion/fHost.h>
 #include <plataforma/aplicacion.h>
 #include <plataforma/eventos.h>
 #include <plataforma/interaccion.h>
 #include <plataforma/sistema.h>
+#include <plataforma/terminal.h>
 #include <plataforma/texto1252.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,10 +113,46 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
         plataforma::leeLineas1252(rutaIni(entorno), lineas);
         linea = lineas.join(QString());
     } else {
-        // No settings anywhere: the connection set-up form has the last word,
-        // and without it the launcher ends as if it had been cancelled.
-        qCDebug(lcLanzador).noquote() << "Sin línea de parámetros ni" << rutaIni(entorno);
-        return kNoDescargado;
+        // A new workstation: the host set-up form gives the connection. With
+        // nobody at a window (the console interaction) its questions are
+        // asked on the terminal; with no terminal either, the launcher says
+        // how to pass the settings instead.
+        const bool consola = dynamic_cast<plataforma::InteraccionConsola*>(&plataforma::interaccion()) != nullptr;
+        if (consola && !plataforma::esTerminal(plataforma::Flujo::Entrada)) {
+            plataforma::interaccion().mensaje(
+                plataforma::nombreProducto() + plataforma::textoVersion(),
+                QStringLiteral("Este puesto no tiene datos de conexión (ni línea de parámetros ni dervanto.ini) y no "
+                               "hay pantalla ni terminal para pedirlos. Indíquelos en la línea de órdenes:\n"
+                               "  dervanto \"tipo,proveedor,sid|servidor,baseDatos,login,password,puerto\"\n"
+                               "(por ejemplo: dervanto \"4,,|/datos,almacen.db,usuario,clave,0\")"),
+                plataforma::Icono::Exclamacion);
+            return kNoDescargado;
+        }
+        fHost host;
+        host.carpetaLanzador = entorno.carpetaLanzador;
+        if (consola)
+            host.pideEnTerminal();
+        else
+            host.exec();
+        if (!host.seAcepto())
+            return kNoDescargado;
+        // The file engines ask for no port; the line holds a number there all the same.
+        plataforma::escribeLineas1252(
+            rutaIni(entorno),
+            {lineaIniDesdeHost(host.cTipoConexion->currentIndex(), host.tProvider->text(), host.tSid->text(),
+                               host.servidor(), host.tBaseDatos->text(), host.tLogin->text(),
+                               modTorvask1::cadenaAHex(modTorvask1::encriptaPassword(host.tPassword->text())),
+                               host.conPuerto() ? host.tPuerto->text().trimmed() : QStringLiteral("0"),
+                               host.tAplicacion->text())});
+        QStringList lineas;
+        if (!QFileInfo::exists(rutaIni(entorno)) || !plataforma::leeLineas1252(rutaIni(entorno), lineas)) {
+            plataforma::interaccion().mensaje(
+                plataforma::nombreProducto(),
+                QStringLiteral("No ha sido posible encontrar la información de acceso a la base de datos."),
+                plataforma::Icono::Ninguno);
+            return kNoDescargado;
+        }
+        linea = lineas.join(QString());
     }
     qCDebug(lcLanzador).noquote() << "Línea de parámetros tomada de"
                                   << (deComandos ? QStringLiteral("la línea de órdenes") : rutaIni(entorno));

@@ -40,6 +40,9 @@ TEST(LineaAjustes, FormasDeLaLineaYSuReescritura)
         // Oracle with provider and SID; the host form's trailing comma before the bar.
         {"3,OraOLEDB.Oracle,ORCL,|ora,db,u,clave,1521,,,app.exe", 3, "OraOLEDB.Oracle", "ORCL", 8, 1, "",
          "/opt/vox9", "app.exe", "1,OraOLEDB.Oracle,ORCL|ora,db,u,<P>,1521,,/opt/vox9,app.exe"},
+        // An SQLite store stays SQLite in the long form (a file, no server).
+        {"4,,,|/datos,almacen.db,u,clave,0,,,vox9.exe", 4, "", "", 8, 4, "", "/opt/vox9", "vox9.exe",
+         "4,,|/datos,almacen.db,u,<P>,0,,/opt/vox9,vox9.exe"},
         // Action and seconds are never written back.
         {"1,,|srv,db,u,clave,1433,Sistema,C:\\App,vox9.exe,E,5", 1, "", "", 10, 1, "Sistema", "C:\\App",
          "vox9.exe", "1,,|srv,db,u,<P>,1433,Sistema,C:\\App,vox9.exe"},

@@ -5,18 +5,25 @@
 #include "cDervanto.h"
 #include "modDervanto.h"
 
+#include "dialogoPrueba.h"
 #include "pruebaConexion.h"
 #include "reenviadorTcp.h"
 
 #include <comun/modTorvask1.h>
+#include <conexion/fHost.h>
 #include <plataforma/compresor.h>
 #include <plataforma/eventos.h>
 #include <plataforma/interaccion.h>
 #include <plataforma/sistema.h>
 #include <plataforma/texto1252.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -109,12 +116,161 @@ protected:
 
 TEST_F(Lanzador, SinLineaNiIniTerminaSinHacerNada)
 {
-    EXPECT_EQ(modDervanto::Main({}, entorno), modDervanto::kNoDescargado);
-    EXPECT_EQ(modDervanto::Main({QStringLiteral("  "), QStringLiteral(" ")}, entorno), modDervanto::kNoDescargado);
+    // With neither, the host form asks; closed, the launcher ends.
+    plataforma::InteraccionGuionadaTemporal guion;
+    for (const QStringList& argumentos : {QStringList(), QStringList({QStringLiteral("  "), QStringLiteral(" ")})}) {
+        alAbrirse([](QDialog* d) { d->reject(); });
+        EXPECT_EQ(modDervanto::Main(argumentos, entorno), modDervanto::kNoDescargado);
+    }
     EXPECT_FALSE(QFileInfo::exists(entorno.carpetaLanzador + QStringLiteral("/dervanto.ini")));
     // Fewer than five parameters: nothing either.
     EXPECT_EQ(modDervanto::Main({QStringLiteral("srv,db,u,clave")}, entorno), modDervanto::kNoDescargado);
     EXPECT_FALSE(QFileInfo::exists(entorno.carpetaLanzador + QStringLiteral("/dervanto.ini")));
+}
+
+TEST_F(Lanzador, PrimeraVezElFormularioDeHostDaLaConexion)
+{
+    plataforma::InteraccionGuionadaTemporal guion;
+    // The store in a folder whose name is not ASCII, to see dervanto.ini in Windows-1252.
+    const QString carpeta = dir.filePath(QStringLiteral("almacén"));
+    QDir().mkpath(carpeta);
+    ajustaSqlite(c, dir, QStringLiteral("almacen.db"));
+    c.directorioBD(carpeta);
+    c.conecta(true);
+    ASSERT_TRUE(c.conexionAbierta());
+    preparaAlmacen({{QStringLiteral("vox9.exe"), QByteArray("aplicacion v3")}});
+
+    // First the user cancels: nothing is written, nothing fetched.
+    alAbrirse([](QDialog* d) { QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("bCancelar")), Qt::LeftButton); });
+    EXPECT_EQ(modDervanto::Main({}, entorno), modDervanto::kNoDescargado);
+    EXPECT_FALSE(QFileInfo::exists(entorno.carpetaLanzador + QStringLiteral("/dervanto.ini")));
+
+    // Then fills the form in: SQLite, the folder as server and the file as database.
+    alAbrirse([carpeta](QDialog* d) {
+        auto* f = qobject_cast<fHost*>(d);
+        ASSERT_NE(f, nullptr);
+        f->cTipoConexion->setCurrentIndex(4);
+        f->tServidorLocal->setText(carpeta);
+        f->tBaseDatos->setText(QStringLiteral("almacen.db"));
+        f->tLogin->setText(QStringLiteral("nadie"));
+        f->tPassword->setText(QStringLiteral("c,l|a=ve"));
+        f->tPassword2->setText(QStringLiteral("c,l|a=ve"));
+        QTest::mouseClick(f->bAceptar, Qt::LeftButton);
+    });
+    EXPECT_EQ(modDervanto::Main({}, entorno), modDervanto::kDescargado);
+    EXPECT_TRUE(guion->mensajes().empty());
+    EXPECT_EQ(lee(entorno.carpetaLanzador + QStringLiteral("/vox9.exe")), QByteArray("aplicacion v3"));
+    // The form's line had the application name, so the file now holds the
+    // long form, still SQLite, with the scrambled password and port 0.
+    EXPECT_EQ(lee(entorno.carpetaLanzador + QStringLiteral("/dervanto.ini")),
+              plataforma::aWindows1252(QStringLiteral("4,,|") + carpeta + QStringLiteral(",almacen.db,nadie,") +
+                                       hex(QStringLiteral("c,l|a=ve")) + QStringLiteral(",0,,") +
+                                       entorno.carpetaLanzador + QStringLiteral(",vox9.exe\r\n")));
+    EXPECT_TRUE(lee(entorno.carpetaLanzador + QStringLiteral("/dervanto.ini")).contains("almac\xE9n"));
+    // The next plain start needs no form.
+    QFile::remove(entorno.carpetaLanzador + QStringLiteral("/vox9.exe"));
+    EXPECT_EQ(modDervanto::Main({}, entorno), modDervanto::kDescargado);
+    EXPECT_EQ(lee(entorno.carpetaLanzador + QStringLiteral("/vox9.exe")), QByteArray("aplicacion v3"));
+}
+
+TEST_F(Lanzador, PrimeraVezSinPantallaDiceComoPasarLaLinea)
+{
+    // The program itself, with no display: it cannot show the form, so it
+    // says how to give the settings line and ends with 1, writing nothing.
+    const QString programa = entorno.carpetaLanzador + QStringLiteral("/dervanto");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DERVANTO_EXE), programa));
+    QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(entorno.carpetaLanzador);
+    p.start(programa, {});
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), modDervanto::kNoDescargado);
+    const QString salida = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(salida.contains(QStringLiteral("dervanto \"tipo,proveedor,sid|servidor,baseDatos,login,password,puerto\"")))
+        << salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(entorno.carpetaLanzador + QStringLiteral("/dervanto.ini")));
+}
+
+namespace {
+
+// Reads what a program writes until `texto` appears (or 20 s pass).
+bool esperaSalida(QProcess& p, QByteArray& salida, const QByteArray& texto)
+{
+    const int64_t limite = plataforma::milisegundosMonotonicos() + 20000;
+    while (!salida.contains(texto) && plataforma::milisegundosMonotonicos() < limite) {
+        p.waitForReadyRead(200);
+        salida += p.readAll();
+    }
+    return salida.contains(texto);
+}
+
+}  // namespace
+
+TEST_F(Lanzador, PrimeraVezEnUnTerminalSinPantalla)
+{
+    // The program itself on a pseudo-terminal (script), with no display: the
+    // form's questions on the terminal, a fault and its text, the passwords
+    // never shown, then the fetch.
+    ajustaSqlite(c, dir, QStringLiteral("almacen.db"));
+    c.conecta(true);
+    ASSERT_TRUE(c.conexionAbierta());
+    preparaAlmacen({{QStringLiteral("vox9.exe"), QByteArray("desde el terminal")}});
+    const QString programa = entorno.carpetaLanzador + QStringLiteral("/dervanto");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DERVANTO_EXE), programa));
+    QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(entorno.carpetaLanzador);
+    p.start(QStringLiteral("script"), {QStringLiteral("-qec"), programa, QStringLiteral("/dev/null")});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray salida;
+    const std::pair<const char*, QString> pasos[] = {
+        {"Conexion: (0 MS Access, 1 SQL Server, 2 MySQL, 3 ORACLE, 4 SQLite)", QStringLiteral("4")},
+        {"Local:", dir.path()},
+        {"Base de Datos", QStringLiteral("almacen.db")},
+        {"Login", QStringLiteral("nadie")},
+        {"Password", QStringLiteral("Secreto1")},
+        {"Repita Password", QStringLiteral("Secreto2")},
+        {"Proveedor:", QString()},
+        {"Aplicaci", QString()},
+        // The passwords differ: the fault, then the questions again.
+        {"Los passwords introducidos no coinciden.", QStringLiteral("4")},
+        {"Local:", QString()},
+        {"Base de Datos", QString()},
+        {"Login", QString()},
+        {"Password", QStringLiteral("Secreto1")},
+        {"Repita Password", QStringLiteral("Secreto1")},
+        {"Proveedor:", QString()},
+        {"Aplicaci", QString()},
+    };
+    qsizetype desde = 0;
+    for (const auto& [pregunta, respuesta] : pasos) {
+        SCOPED_TRACE(pregunta);
+        QByteArray resto = salida.mid(desde);
+        ASSERT_TRUE(esperaSalida(p, resto, pregunta)) << salida.toStdString() << resto.toStdString();
+        salida = salida.left(desde) + resto;
+        desde = salida.indexOf(pregunta, desde) + qstrlen(pregunta);
+        p.write(respuesta.toLocal8Bit() + '\n');
+    }
+    ASSERT_TRUE(p.waitForFinished(120000));
+    salida += p.readAll();
+    EXPECT_EQ(p.exitCode(), modDervanto::kDescargado) << salida.toStdString();
+    // The terminal echoes what is typed (the user), never the passwords.
+    EXPECT_TRUE(salida.contains("nadie")) << salida.toStdString();
+    EXPECT_FALSE(salida.contains("Secreto")) << salida.toStdString();
+    EXPECT_EQ(lee(entorno.carpetaLanzador + QStringLiteral("/vox9.exe")), QByteArray("desde el terminal"));
+    EXPECT_EQ(ini(), QStringLiteral("4,,|") + dir.path() + QStringLiteral(",almacen.db,nadie,") + hex(QStringLiteral("Secreto1")) +
+                         QStringLiteral(",0,,") + entorno.carpetaLanzador + QStringLiteral(",vox9.exe\r\n"));
 }
 
 TEST_F(Lanzador, LineaConNumerosQueNoLoSon)

@@ -42,6 +42,8 @@
 #include <vector>
 
 class QWidget;
+struct EntradaConexion;
+class fAccesoBaseDatos;
 
 namespace motores {
 class Motor;
@@ -397,6 +399,27 @@ public:
     static int32_t tipoDatoSqlServerAC(const QString& nombreTipo);
     int32_t tipoDatoType(int32_t tipoAdo, int16_t precision, int16_t decimales) const;
 
+    // ---------------------------------------------------------------------
+    // Bootstrap files beside the program (aConexion_arranque.cpp): conex.cfg,
+    // bdstart.cfg, respaldobd.cfg; see conexion/arranqueConexion.h.
+    // "End the program" is comun::finPrograma(); when it returns (a test's
+    // function), the member returns as well, with false.
+    // ---------------------------------------------------------------------
+    // The folder of an Access database (type 0 only), kept in conex.cfg.
+    void estableceConexion(int32_t tipoConexion, QWidget* propietario, const QString& baseDatos);
+    // Opens one of bdstart.cfg's connections; true once it is open.
+    bool solicitaConexion();
+    // The chosen entry of `conexiones` (entry 1 first): its number, -1
+    // cancelled, -2 the host form's data (given in `desdeHost`).
+    static int16_t seleccionaConexion(const QStringList& conexiones, EntradaConexion* desdeHost = nullptr);
+    // Where the bootstrap files are; the program's folder unless set.
+    QString carpetaArranque() const;
+    void carpetaArranque(const QString& carpeta) { carpetaArranque_ = carpeta; }
+    // The folder dialog of estableceConexion (tests answer it): the chosen
+    // folder, empty when cancelled. Returns the previous one.
+    using SelectorCarpeta = std::function<QString(QWidget* propietario, const QString& titulo)>;
+    static SelectorCarpeta estableceSelectorCarpeta(SelectorCarpeta selector);
+
 signals:
     // Raised when an asynchronous `conecta` has finished (opened or not).
     void conexionTerminada();
@@ -507,6 +530,9 @@ private:
     QStringList tablas_;
     std::vector<motores::DescripcionCampo> campos_;
     std::vector<motores::ClaveForanea> clavesForaneas_;
+
+    QString carpetaArranque_;
+    bool abreEntrada(const EntradaConexion& e, fAccesoBaseDatos& espera);
 
     // Audit: the table and its record's values as text, before editing.
     QString tablaAuditada_;

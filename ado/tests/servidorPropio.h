@@ -24,6 +24,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -131,13 +132,40 @@ private:
 #endif
     }
 
+    // Frozen means silent: a new connection to the port gets no greeting (a
+    // live server sends one at once). Waited for, so that no statement is
+    // timed before the server has really stopped.
+    bool callado() const
+    {
+#ifndef _WIN32
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (s < 0) return false;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(puerto_));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool silencio = false;
+        if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            pollfd p{s, POLLIN, 0};
+            silencio = ::poll(&p, 1, 300) == 0;
+        }
+        ::close(s);
+        return silencio;
+#else
+        return true;
+#endif
+    }
+
     void señal(bool parar)
     {
 #ifndef _WIN32
         QFile f(dir_.filePath(QStringLiteral("mariadb.pid")));
         if (arrancado_ && f.open(QIODevice::ReadOnly)) {
             const qint64 pid = f.readAll().trimmed().toLongLong();
-            if (pid > 0) ::kill(pid_t(pid), parar ? SIGSTOP : SIGCONT);
+            if (pid > 0 && ::kill(pid_t(pid), parar ? SIGSTOP : SIGCONT) == 0 && parar) {
+                for (int intento = 0; intento < 20 && !callado(); ++intento)
+                    ::usleep(100000);
+            }
         }
 #else
         (void)parar;

@@ -443,8 +443,15 @@ bool Variant::operator==(const Variant& o) const
     if (tipo() == o.tipo())
         return v_ == o.v_;
     // Numbers of different widths compare by value, as the classic "=" does.
-    if (esNumero() && o.esNumero() && tipo() != Tipo::Booleano && o.tipo() != Tipo::Booleano)
-        return aDoble() == o.aDoble();
+    // A decimal whose text reads as no number equals no number: comparing
+    // never raises.
+    if (esNumero() && o.esNumero() && tipo() != Tipo::Booleano && o.tipo() != Tipo::Booleano) {
+        try {
+            return aDoble() == o.aDoble();
+        } catch (const Error&) {
+            return false;
+        }
+    }
     return false;
 }
 

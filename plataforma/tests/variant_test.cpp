@@ -104,6 +104,12 @@ TEST(Variant, IgualdadEntreAnchosNumericos)
     EXPECT_EQ(Variant(5), Variant(5.0));
     EXPECT_NE(Variant(5), Variant(QStringLiteral("5")));
     EXPECT_EQ(Variant::nulo(), Variant::nulo());
+    EXPECT_EQ(Variant::decimal(QStringLiteral("5.000")), Variant(5));
+    // A decimal that reads as no number (found by fuzzing: the comparison
+    // raised error 13) is unequal to every number, without raising.
+    const Variant roto = Variant::decimal(QString::fromLatin1("\0\0\x02\0 ", 5));
+    EXPECT_NO_THROW(EXPECT_NE(roto, Variant(1)));
+    EXPECT_NO_THROW(EXPECT_NE(Variant(1.5), Variant::decimal(QStringLiteral("1e999"))));
 }
 
 // The edges of every integer width, through the double the classic

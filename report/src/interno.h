@@ -1,6 +1,8 @@
 #pragma once
 // What the library's own files share and nobody else sees.
 
+#include "lectura.h"
+
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -12,7 +14,6 @@ class QPainter;
 
 namespace rolvex::interno {
 
-inline constexpr double twipsPorMm = 1440.0 / 25.4;
 // A screen pixel in twips: border widths are given in screen pixels.
 inline constexpr double twipsPorPixelPantalla = 15.0;
 

@@ -87,7 +87,8 @@ bool leeNumero(const QString& texto, double& valor)
     }
     bool ok = false;
     valor = QLocale::c().toDouble(t, &ok);
-    return ok;
+    // "nan", "inf" and "infinity" are words, not numbers.
+    return ok && std::isfinite(valor);
 }
 
 bool leeFecha(const QString& texto, QDateTime& f)
@@ -313,7 +314,7 @@ double Variant::aDoble() const
     case Tipo::Decimal: {
         bool ok = false;
         const double d = QLocale::c().toDouble(std::get<Decimal>(v_).texto, &ok);
-        if (!ok)
+        if (!ok || !std::isfinite(d))
             errorTipos();
         return d;
     }

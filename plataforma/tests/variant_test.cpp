@@ -72,6 +72,17 @@ TEST(Variant, ErroresDeConversion)
         EXPECT_EQ(e.numero(), 6);
     }
     EXPECT_THROW((void)Variant(int64_t(1) << 40).aEntero32(), plataforma::Error);
+    // Words the number parser would take (found by fuzzing: "nan" became a
+    // NaN length in a report) are no number.
+    for (const Variant& v : {Variant("nan"), Variant("inf"), Variant("-Infinity"), Variant(" NaN "),
+                             Variant::decimal(QStringLiteral("nan"))}) {
+        try {
+            (void)v.aDoble();
+            ADD_FAILURE() << v.aTexto().toStdString();
+        } catch (const plataforma::Error& e) {
+            EXPECT_EQ(e.numero(), plataforma::errores::tiposNoCoinciden) << v.aTexto().toStdString();
+        }
+    }
 }
 
 TEST(Variant, TextoDeValores)

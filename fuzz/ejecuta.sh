@@ -6,7 +6,8 @@
 #   fuzz/ejecuta.sh [segundos=60] [arnés...]      (arneses: linea_ajustes cadena ...)
 #
 # The build goes to build-fuzz/ beside fuzz/ (VOX9_FUZZ_BUILD to change it).
-# The seeds in fuzz/corpus/<arnés> are only read: what a run learns goes to
+# The seeds in fuzz/corpus/<arnés> (and the words of fuzz/diccionarios/<arnés>.dict)
+# are only read: what a run learns goes to
 # build-fuzz/corpus/<arnés>, findings to build-fuzz/hallazgos/<arnés>/ (the
 # input that failed and the run's log). Reproduce one with
 #   build-fuzz/fuzz_<arnés> build-fuzz/hallazgos/<arnés>/crash-...
@@ -52,7 +53,8 @@ for a in "${ARNESES[@]}"; do
   registro="$hallazgos/ultima-ejecucion.log"
   inicio=$(date +%s)
   set +e
-  "$bin" -max_total_time="$SEGUNDOS" -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
+  dic=(); [ -f "$AQUI/diccionarios/$a.dict" ] && dic=(-dict="$AQUI/diccionarios/$a.dict")
+  "$bin" -max_total_time="$SEGUNDOS" -timeout=20 -rss_limit_mb=2048 -max_len=8192 "${dic[@]}" \
     -print_final_stats=1 -artifact_prefix="$hallazgos/" "$trabajo" "$AQUI/corpus/$a" >"$registro" 2>&1
   rc=$?
   set -e

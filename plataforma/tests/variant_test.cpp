@@ -118,7 +118,8 @@ TEST(Variant, IgualdadEntreAnchosNumericos)
     EXPECT_EQ(Variant::decimal(QStringLiteral("5.000")), Variant(5));
     // A decimal that reads as no number (found by fuzzing: the comparison
     // raised error 13) is unequal to every number, without raising.
-    const Variant roto = Variant::decimal(QString::fromLatin1("\0\0\x02\0 ", 5));
+    const Variant roto =
+        Variant::decimal(QString::fromUtf8("\0\0\0\0\0\0\0\x02\0\x20\0\0\xe0\x27\xdf\x40", 16));
     EXPECT_NO_THROW(EXPECT_NE(roto, Variant(1)));
     EXPECT_NO_THROW(EXPECT_NE(Variant(1.5), Variant::decimal(QStringLiteral("1e999"))));
 }

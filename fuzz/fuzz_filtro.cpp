@@ -11,6 +11,7 @@
 #include <QDateTime>
 
 #include <limits>
+#include <memory>
 
 #include <vector>
 
@@ -77,12 +78,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n)
         return 0;
     if (d[0] % 2 == 0) {
         const QString texto = fuzz::utf8(d + 1, n - 1);
+        std::vector<bool> cumple;
         try {
             const ado::detalle::Filtro filtro(texto, columnas());
             for (const auto& fila : filas())
-                (void)filtro.cumple(fila);
+                cumple.push_back(filtro.cumple(fila));
         } catch (const ado::Error& e) {
             fuzz::exige(e.numero() == ado::errores::argumentoNoValido, "filtro con otro error", e.descripcion());
+            return 0;
+        }
+        // The same condition written another way selects the same rows.
+        for (const QString& otra : {QStringLiteral("(%1)").arg(texto), QStringLiteral("(%1) AND (%1)").arg(texto),
+                                    QStringLiteral("(%1) OR (%1)").arg(texto)}) {
+            std::unique_ptr<ado::detalle::Filtro> f;
+            try {
+                f = std::make_unique<ado::detalle::Filtro>(otra, columnas());
+            } catch (const ado::Error& e) {
+                // Only the one level of parentheses added may be too many.
+                fuzz::exige(e.descripcion().contains(QStringLiteral("paréntesis anidados")),
+                            "una condición válida deja de serlo entre paréntesis", otra + QStringLiteral("\n") + e.descripcion());
+                continue;
+            }
+            for (size_t i = 0; i < filas().size(); ++i)
+                fuzz::exige(f->cumple(filas()[i]) == cumple[i], "la misma condición escrita de otro modo da otras filas",
+                            texto + QStringLiteral("\n") + otra);
         }
         return 0;
     }

@@ -87,7 +87,7 @@ struct Filtro::Nodo {
                 if (valor.clase == Literal::Clase::Texto) {
                     bool ok = false;
                     b = valor.texto.trimmed().toDouble(&ok);
-                    if (!ok) {
+                    if (!ok || std::isnan(b)) {  // 'nan' is a word: compared as text
                         const int t = v.aTexto().compare(valor.texto, Qt::CaseInsensitive);
                         c = t < 0 ? -1 : (t > 0 ? 1 : 0);
                         goto compara;
@@ -102,7 +102,7 @@ struct Filtro::Nodo {
                 if (valor.clase == Literal::Clase::Numero) {
                     bool ok = false;
                     const double a = v.aTexto().trimmed().toDouble(&ok);
-                    if (ok) {
+                    if (ok && !std::isnan(a)) {
                         c = a < valor.numero ? -1 : (a > valor.numero ? 1 : 0);
                         goto compara;
                     }

@@ -284,6 +284,10 @@ TEST_F(Sqlite, FiltroConLaGramaticaClasica)
         {"precio > 2.5", "3,4,5"},
         {"[codFichero] = '4'", "4"},
         {"codFichero = 99", ""},
+        // A NaN compares equal to nothing and not less or greater either: 'nan'
+        // matched every row before it was compared as the text it is.
+        {"codFichero = 'nan'", ""},
+        {"codFichero <> 'NaN' AND codFichero < 3", "1,2"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.filtro);

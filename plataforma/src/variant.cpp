@@ -87,7 +87,8 @@ bool leeNumero(const QString& texto, double& valor)
     }
     bool ok = false;
     valor = QLocale::c().toDouble(t, &ok);
-    return ok;
+    // "nan", "inf" and "infinity" are words, not numbers.
+    return ok && std::isfinite(valor);
 }
 
 bool leeFecha(const QString& texto, QDateTime& f)
@@ -313,7 +314,7 @@ double Variant::aDoble() const
     case Tipo::Decimal: {
         bool ok = false;
         const double d = QLocale::c().toDouble(std::get<Decimal>(v_).texto, &ok);
-        if (!ok)
+        if (!ok || !std::isfinite(d))
             errorTipos();
         return d;
     }
@@ -443,8 +444,15 @@ bool Variant::operator==(const Variant& o) const
     if (tipo() == o.tipo())
         return v_ == o.v_;
     // Numbers of different widths compare by value, as the classic "=" does.
-    if (esNumero() && o.esNumero() && tipo() != Tipo::Booleano && o.tipo() != Tipo::Booleano)
-        return aDoble() == o.aDoble();
+    // A decimal whose text reads as no number equals no number: comparing
+    // never raises.
+    if (esNumero() && o.esNumero() && tipo() != Tipo::Booleano && o.tipo() != Tipo::Booleano) {
+        try {
+            return aDoble() == o.aDoble();
+        } catch (const Error&) {
+            return false;
+        }
+    }
     return false;
 }
 

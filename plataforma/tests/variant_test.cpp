@@ -72,6 +72,17 @@ TEST(Variant, ErroresDeConversion)
         EXPECT_EQ(e.numero(), 6);
     }
     EXPECT_THROW((void)Variant(int64_t(1) << 40).aEntero32(), plataforma::Error);
+    // Words the number parser would take (found by fuzzing: "nan" became a
+    // NaN length in a report) are no number.
+    for (const Variant& v : {Variant("nan"), Variant("inf"), Variant("-Infinity"), Variant(" NaN "),
+                             Variant::decimal(QStringLiteral("nan"))}) {
+        try {
+            (void)v.aDoble();
+            ADD_FAILURE() << v.aTexto().toStdString();
+        } catch (const plataforma::Error& e) {
+            EXPECT_EQ(e.numero(), plataforma::errores::tiposNoCoinciden) << v.aTexto().toStdString();
+        }
+    }
 }
 
 TEST(Variant, TextoDeValores)
@@ -104,6 +115,13 @@ TEST(Variant, IgualdadEntreAnchosNumericos)
     EXPECT_EQ(Variant(5), Variant(5.0));
     EXPECT_NE(Variant(5), Variant(QStringLiteral("5")));
     EXPECT_EQ(Variant::nulo(), Variant::nulo());
+    EXPECT_EQ(Variant::decimal(QStringLiteral("5.000")), Variant(5));
+    // A decimal that reads as no number (found by fuzzing: the comparison
+    // raised error 13) is unequal to every number, without raising.
+    const Variant roto =
+        Variant::decimal(QString::fromUtf8("\0\0\0\0\0\0\0\x02\0\x20\0\0\xe0\x27\xdf\x40", 16));
+    EXPECT_NO_THROW(EXPECT_NE(roto, Variant(1)));
+    EXPECT_NO_THROW(EXPECT_NE(Variant(1.5), Variant::decimal(QStringLiteral("1e999"))));
 }
 
 // The edges of every integer width, through the double the classic

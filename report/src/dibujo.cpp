@@ -40,19 +40,6 @@ void mensajeErrorImpresion(const QString& dispositivo, const QString& descripcio
         plataforma::Icono::Ninguno, 0);
 }
 
-// A part of an interval is a page number when it reads as a number.
-bool numeroDePagina(const QString& t, int& n)
-{
-    bool ok = false;
-    QString s = t.trimmed();
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    const double d = s.toDouble(&ok);
-    if (!ok || !std::isfinite(d) || d < -32768.5 || d > 32767.5)
-        return false;
-    n = int(std::nearbyint(d));
-    return true;
-}
-
 // Whether the device is a raster (image, pixmap, widget), where a mask pen
 // combines colours, or a vector surface (PDF, printer, picture), whose
 // engines ignore raster operations even where they claim them.
@@ -82,30 +69,7 @@ double pixelesPorTwip(const QPaintDevice& d, float zoom)
 
 std::vector<int16_t> dIdoriv::paginasDelIntervalo(const QString& intervalo, int16_t nCopias) const
 {
-    const int total = paginas();
-    std::vector<int16_t> copia;
-    if (intervalo.isEmpty()) {
-        for (int p = 1; p <= total; ++p)
-            copia.push_back(int16_t(p));
-    } else {
-        for (const QString& parte : intervalo.split(QLatin1Char(','))) {
-            const QStringList extremos = parte.split(QLatin1Char('-'));
-            int a = 0, b = 0;
-            if (extremos.size() == 2 && numeroDePagina(extremos[0], a) &&
-                numeroDePagina(extremos[1], b)) {
-                for (int p = a; p <= b; ++p)
-                    if (p >= 1 && p <= total)
-                        copia.push_back(int16_t(p));
-            } else if (extremos.size() == 1 && numeroDePagina(extremos[0], a)) {
-                if (a >= 1 && a <= total)
-                    copia.push_back(int16_t(a));
-            }
-        }
-    }
-    std::vector<int16_t> todas;
-    for (int c = 0; c < nCopias; ++c)
-        todas.insert(todas.end(), copia.begin(), copia.end());
-    return todas;
+    return interno::paginasDeIntervalo(intervalo, paginas(), nCopias);
 }
 
 std::shared_ptr<const MedidaTexto> dIdoriv::medida(const cObjeto& o, const QString& texto,

@@ -1,6 +1,8 @@
 #pragma once
 // What the library's own files share and nobody else sees.
 
+#include "lectura.h"
+
 #include <rolvex/cObjeto.h>
 
 #include <QHash>
@@ -24,7 +26,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcInforme)
 
 namespace rolvex::interno {
 
-inline constexpr double twipsPorMm = 1440.0 / 25.4;
 // A screen pixel in twips: border widths are given in screen pixels.
 inline constexpr double twipsPorPixelPantalla = 15.0;
 

@@ -44,7 +44,8 @@ TEST(Convierte, MilimetrosYTwips)
         }
         EXPECT_EQ(r->convierte(v), float(esperado * 1440.0 / 25.4)) << mm;
     }
-    for (const char* malo : {"abc", "xmm", "10 cm"}) {
+    // "nan" and "inf" (found by fuzzing: "nan" gave a NaN length) are no number.
+    for (const char* malo : {"abc", "xmm", "10 cm", "nan", "inf", "nanmm", "-infmm"}) {
         try {
             r->convierte(malo);
             ADD_FAILURE() << malo << " no dio error";

@@ -2,9 +2,9 @@
 #   - the engine classes (<motores/...>) are included only inside conexion/;
 #   - operating-system headers (unistd.h, windows.h, dlfcn.h, sys/*.h, ...)
 #     only inside plataforma/, which keeps the rest portable.
-# Test suites and benchmarks may use the OS directly (a silent socket to
-# stage a frozen server, the C library's memory counters); the rule is about
-# the product's code.
+# Test suites, benchmarks and fuzzing harnesses may use the OS directly (a
+# silent socket to stage a frozen server, the C library's memory counters);
+# the rule is about the product's code.
 #
 #   cmake -DRAIZ=<source folder> -P compruebaIncludes.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -36,7 +36,7 @@ set(faltas "")
 set(usados "")
 foreach(f IN LISTS fuentes)
   # Build folders, tests, benchmarks and the work folder of the demos.
-  if(f MATCHES "(^|/)(build[^/]*|tests|bench|trabajo|CMakeFiles)/" OR f MATCHES "^\\.")
+  if(f MATCHES "(^|/)(build[^/]*|tests|bench|fuzz|trabajo|CMakeFiles)/" OR f MATCHES "^\\.")
     continue()
   endif()
   file(STRINGS ${RAIZ}/${f} lineas REGEX "^[ \t]*#[ \t]*include")

@@ -658,15 +658,7 @@ public:
 
     void completaClaves(std::vector<Columna>& columnas, const QString& tablaDeSql) override
     {
-        QString tabla;
-        for (auto& c : columnas) {
-            if (c.tabla.isEmpty() && !tablaDeSql.isEmpty() && !c.columnaBase.isEmpty()) c.tabla = tablaDeSql;
-            if (c.tabla.isEmpty() && c.columnaBase.isEmpty() && !tablaDeSql.isEmpty()) {
-                c.tabla = tablaDeSql;
-                c.columnaBase = c.nombre;
-            }
-            if (tabla.isEmpty()) tabla = c.tabla;
-        }
+        const QString tabla = asignaTablaBase(columnas, tablaDeSql);
         if (tabla.isEmpty() || caida_) return;
         inicio_ = std::chrono::steady_clock::now();
         SQLHSTMT s = SQL_NULL_HSTMT;

@@ -62,6 +62,23 @@ struct Columna {
     bool autoIncremento = false;
 };
 
+// Columns that name no base table take the statement's own table (a column
+// with no base name keeps its result name there). Returns the first table a
+// column names: the one whose keys an Update needs.
+inline QString asignaTablaBase(std::vector<Columna>& columnas, const QString& tablaDeSql)
+{
+    QString tabla;
+    for (auto& c : columnas) {
+        if (c.tabla.isEmpty() && !tablaDeSql.isEmpty() && !c.columnaBase.isEmpty()) c.tabla = tablaDeSql;
+        if (c.tabla.isEmpty() && c.columnaBase.isEmpty() && !tablaDeSql.isEmpty()) {
+            c.tabla = tablaDeSql;
+            c.columnaBase = c.nombre;
+        }
+        if (tabla.isEmpty()) tabla = c.tabla;
+    }
+    return tabla;
+}
+
 // One executed statement. Rows are read forward, once; `siguiente` fills the
 // row with one value per column and returns false after the last row.
 class Cursor {

@@ -2,8 +2,20 @@
 // small value helpers the forms use.
 #include <conexion/aConexion.h>
 
+#include <comun/modTorvask1.h>
 #include <controles/datos.h>
 #include <controles/rejilla.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <cmath>
 
 namespace {
 
@@ -40,7 +52,149 @@ void muestraPrimero(ado::Recordset& rs, controles::ListaLigada& combo, int64_t c
     }
 }
 
+QString textoDe(const QWidget* w)
+{
+    if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return t->toPlainText();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+    const QVariant v = w->property("text");
+    if (!v.isValid())
+        throw plataforma::Error(plataforma::errores::argumentoNoValido, QStringLiteral("aConexion"),
+                                QStringLiteral("El control %1 no tiene texto.").arg(w->objectName()));
+    return v.toString();
+}
+
+int indiceLista(const QWidget* w)
+{
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentIndex();
+    if (auto* l = qobject_cast<const QListWidget*>(w)) return l->currentRow();
+    const QVariant v = w->property("ListIndex");
+    if (!v.isValid())
+        throw plataforma::Error(plataforma::errores::argumentoNoValido, QStringLiteral("aConexion"),
+                                QStringLiteral("El control %1 no es una lista.").arg(w->objectName()));
+    return v.toInt();
+}
+
+Variant deQt(const QVariant& q)
+{
+    switch (q.typeId()) {
+    case QMetaType::Bool: return q.toBool();
+    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: return int32_t(q.toInt());
+    case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: return int64_t(q.toLongLong());
+    case QMetaType::Double: case QMetaType::Float: return q.toDouble();
+    case QMetaType::QDate: return q.toDate();
+    case QMetaType::QDateTime: return Variant(q.toDateTime());
+    case QMetaType::QString: return q.toString();
+    default:
+        if (!q.isValid() || q.isNull()) return Variant::nulo();
+        return q.toString();
+    }
+}
+
 }  // namespace
+
+void aConexion::grabaDatos(QWidget* formulario, ado::Recordset& rs)
+{
+    if (!formulario) return;
+    QString nombreCampo;
+    try {
+        for (QWidget* w : formulario->findChildren<QWidget*>()) {
+            const QString tag = w->property("tag").toString();
+            if (tag.isEmpty()) continue;
+            const QChar letra = tag.at(0).toUpper();
+            const QString extra = tag.mid(1).section(QLatin1Char('#'), 0, 0);
+            nombreCampo = w->objectName().mid(1);
+            if (QStringLiteral("TCLNRHFD").indexOf(letra) < 0) continue;
+            ado::Field campo = rs.Fields().Item(nombreCampo);
+            Variant v;
+            switch (letra.unicode()) {
+            case 'T': {
+                QString t = textoDe(w);
+                if (t.trimmed().isEmpty()) {
+                    v = Variant::nulo();
+                } else {
+                    const int64_t tam = campo.DefinedSize();
+                    if (tam > 0 && t.size() > tam) t.truncate(qsizetype(tam));
+                    v = t;
+                }
+                break;
+            }
+            case 'C': {
+                const QString b = w->property("BoundText").toString();
+                v = b.isEmpty() ? Variant::nulo() : Variant(b);
+                break;
+            }
+            case 'L': {
+                const int i = indiceLista(w);
+                if (i > -1) {
+                    const QStringList valores = extra.split(QLatin1Char(';'));
+                    if (i >= valores.size())
+                        throw plataforma::Error(plataforma::errores::indiceFueraDeRango, QStringLiteral("aConexion"),
+                                                QStringLiteral("La posición %1 de la lista no tiene valor.").arg(i));
+                    v = valores[i];
+                } else {
+                    v = Variant::nulo();
+                }
+                break;
+            }
+            case 'N': {
+                const QString t = textoDe(w).trimmed();
+                if (t.isEmpty()) {
+                    v = Variant::nulo();
+                } else {
+                    // Rounded down, as the whole part of a negative number is: -2.5 gives -3.
+                    const double d = std::floor(Variant(t).aDoble());
+                    if (!(std::fabs(d) < 9.0e18))
+                        throw plataforma::Error(plataforma::errores::desbordamiento, QStringLiteral("aConexion"),
+                                                QStringLiteral("Desbordamiento"));
+                    v = int64_t(d);
+                }
+                break;
+            }
+            case 'R': {
+                const QString t = textoDe(w).trimmed();
+                v = t.isEmpty() ? Variant::nulo() : Variant(Variant(t).aDoble());
+                break;
+            }
+            case 'H': {
+                // Value = 1 is ticked; a grey (partly ticked) box is not.
+                bool marcado;
+                if (auto* cb = qobject_cast<QCheckBox*>(w))
+                    marcado = cb->checkState() == Qt::Checked;
+                else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                    marcado = b->isChecked();
+                else
+                    marcado = w->property("Value").toInt() == 1;
+                v = bolv(marcado);
+                break;
+            }
+            case 'F': {
+                const QString t = textoDe(w);
+                if (t.isEmpty())
+                    v = Variant::nulo();
+                else if (auto* f = qobject_cast<QDateTimeEdit*>(w))
+                    v = Variant(f->dateTime());
+                else
+                    v = Variant(Variant(t).aFecha());
+                break;
+            }
+            case 'D': {
+                QVariant q = w->property("Value");
+                if (!q.isValid()) q = w->property("value");
+                if (!q.isValid())
+                    throw plataforma::Error(plataforma::errores::argumentoNoValido, QStringLiteral("aConexion"),
+                                            QStringLiteral("El control %1 no tiene valor.").arg(w->objectName()));
+                v = deQt(q);
+                break;
+            }
+            }
+            campo.setValue(v);
+        }
+    } catch (const plataforma::Error& e) {
+        modTorvask1::mensajeAplicacion(QStringLiteral("Error grabando datos:") + QLatin1Char('\r') + e.descripcion() +
+                                       QLatin1Char('\r') + QStringLiteral("Campo: ") + nombreCampo);
+    }
+}
 
 int32_t aConexion::cargaComboRs(const Recordset& rs, controles::ListaLigada& combo, bool primero, bool siUnico)
 {

@@ -5,8 +5,14 @@
 #include <controles/datos.h>
 #include <controles/rejilla.h>
 #include <plataforma/error.h>
+#include <plataforma/interaccion.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QSpinBox>
 
 namespace {
 
@@ -238,6 +244,107 @@ TEST_F(Enlaces, ValoresYCampoTexto)
         EXPECT_EQ(e.numero(), 20000);
         EXPECT_EQ(e.descripcion(), QStringLiteral("No se definió 'aConexion.campoTexto'"));
     }
+}
+
+// A form with one control of each kind written into tFichas; the record is
+// read back after the caller's Update.
+void pruebaGrabaDatos(aConexion& c, const QString& tabla)
+{
+    plataforma::InteraccionGuionadaTemporal guion;
+    c.executeNR(QStringLiteral("CREATE TABLE ") + tabla +
+                QStringLiteral(" (cod int, nombre varchar(5), zona int, tipo varchar(2), cantidad int,"
+                               " precio double precision, activo smallint, alta datetime, nivel int,"
+                               " nota varchar(10), vacio varchar(10))"));
+    QWidget form;
+    auto pon = [&](QWidget* w, const char* nombre, const char* tag) {
+        w->setParent(&form);
+        w->setObjectName(QString::fromLatin1(nombre));
+        if (*tag) w->setProperty("tag", QString::fromLatin1(tag));
+    };
+    auto* tNombre = new QLineEdit(QStringLiteral("Fernández"));
+    pon(tNombre, "tNombre", "T");
+    auto* cZona = new DataCombo;
+    pon(cZona, "cZona", "C");
+    cZona->setBoundText(QStringLiteral("28"));
+    auto* lTipo = new QComboBox;
+    lTipo->addItems({QStringLiteral("Alta"), QStringLiteral("Baja"), QStringLiteral("Otra")});
+    lTipo->setCurrentIndex(1);
+    pon(lTipo, "lTipo", "LA;B;C#posiciones");
+    auto* nCantidad = new QLineEdit(QStringLiteral(" -2,5 "));
+    pon(nCantidad, "nCantidad", "N");
+    auto* rPrecio = new QLineEdit(QStringLiteral("1.25"));
+    pon(rPrecio, "rPrecio", "R");
+    auto* hActivo = new QCheckBox;
+    hActivo->setChecked(true);
+    pon(hActivo, "hActivo", "H");
+    auto* fAlta = new QDateEdit(QDate(2024, 2, 29));
+    pon(fAlta, "fAlta", "F");
+    auto* dNivel = new QSpinBox;
+    dNivel->setValue(4);
+    pon(dNivel, "dNivel", "D");
+    pon(new QLineEdit(QStringLiteral("no")), "xNota", "X");      // unknown letter: skipped
+    pon(new QLineEdit(QStringLiteral("no")), "tSinEtiqueta", "");  // no tag: skipped
+    auto* tVacio = new QLineEdit(QStringLiteral("   "));
+    pon(tVacio, "tVacio", "T");
+
+    ado::Recordset r;
+    r.setCursorLocation(ado::adUseClient);
+    r.Open(QStringLiteral("SELECT * FROM ") + tabla, c.con(), ado::adOpenStatic, ado::adLockOptimistic);
+    r.AddNew();
+    r.Fields().Item(QStringLiteral("cod")).setValue(int32_t(1));
+    c.grabaDatos(&form, r);
+    r.Update();
+    EXPECT_TRUE(guion->mensajes().empty());
+
+    auto l = c.con().Execute(QStringLiteral("SELECT * FROM ") + tabla);
+    auto campo = [&](const char* n) { return (*l)[QString::fromLatin1(n)].Value(); };
+    EXPECT_EQ(campo("nombre").aTexto(), QStringLiteral("Ferná"));   // cut to the field's size
+    EXPECT_EQ(campo("zona").aEntero32(), 28);
+    EXPECT_EQ(campo("tipo").aTexto(), QStringLiteral("B"));
+    EXPECT_EQ(campo("cantidad").aEntero32(), -3);
+    EXPECT_DOUBLE_EQ(campo("precio").aDoble(), 1.25);
+    EXPECT_EQ(campo("activo").aEntero32(), c.bolv(true).aEntero32());
+    EXPECT_EQ(campo("alta").aFecha().date(), QDate(2024, 2, 29));
+    EXPECT_EQ(campo("nivel").aEntero32(), 4);
+    EXPECT_TRUE(campo("nota").esNull());
+    EXPECT_TRUE(campo("vacio").esNull());
+
+    // Empty values write null; an unchecked box false. A control whose field
+    // does not exist stops the loop with a message naming it; nothing is raised.
+    cZona->setBoundText(QString());
+    lTipo->setCurrentIndex(-1);
+    nCantidad->clear();
+    hActivo->setChecked(false);
+    auto* tNoHay = new QLineEdit(QStringLiteral("x"));
+    pon(tNoHay, "tNoHay", "T");
+    ado::Recordset r2;
+    r2.setCursorLocation(ado::adUseClient);
+    r2.Open(QStringLiteral("SELECT * FROM ") + tabla, c.con(), ado::adOpenStatic, ado::adLockOptimistic);
+    EXPECT_NO_THROW(c.grabaDatos(&form, r2));
+    r2.Update();
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    const QString m = guion->mensajes().front();
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Error grabando datos:\r"))) << m.toStdString();
+    EXPECT_TRUE(m.endsWith(QStringLiteral("\rCampo: NoHay"))) << m.toStdString();
+    auto l2 = c.con().Execute(QStringLiteral("SELECT * FROM ") + tabla);
+    EXPECT_TRUE((*l2)[QStringLiteral("zona")].Value().esNull());
+    EXPECT_TRUE((*l2)[QStringLiteral("tipo")].Value().esNull());
+    EXPECT_TRUE((*l2)[QStringLiteral("cantidad")].Value().esNull());
+    EXPECT_EQ((*l2)[QStringLiteral("activo")].Value().aEntero32(), c.bolv(false).aEntero32());
+}
+
+TEST_F(Enlaces, GrabaDatosPorLaLetraDeCadaControl)
+{
+    pruebaGrabaDatos(c, QStringLiteral("tFichas"));
+}
+
+TEST(EnlacesMariaDB, GrabaDatosPorLaLetraDeCadaControl)
+{
+    aConexion c;
+    EXIGE_MARIADB_PROPIA(c);
+    c.conecta(true);
+    ASSERT_TRUE(c.conexionAbierta()) << c.mensajeErrorConexion().toStdString();
+    pruebaGrabaDatos(c, QStringLiteral("tFichas"));
 }
 
 }  // namespace

@@ -435,6 +435,13 @@ public:
     // again by their code); rows whose inactive flag is true are grey.
     void rellenaGrid(controles::Rejilla& grid, const QString& sql, const QString& campoDes,
                      const QString& campoCod, const QString& campoInactivo);
+    // Writes the form's controls into the record's fields: a control takes
+    // part when its `tag` property is not empty; the tag's first letter is
+    // the kind (T text, C data combo, L fixed list "v0;v1;...", N whole
+    // number, R real, H check box, D any Value, F date) and the field is the
+    // control's object name without its first letter. Does not save the
+    // record. Never raises: the first failure is shown, naming the field.
+    void grabaDatos(QWidget* formulario, ado::Recordset& rs);
     // The source's current record into the destination's, field by name,
     // except codMarcaBD; a null into an unsigned-byte field becomes 0.
     void cargaRst(ado::Recordset& destino, const Variant& noUsado, ado::Recordset& origen);

@@ -26,7 +26,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "odbc-mariadb, tdsodbc, unixodbc")
 # build tree instead of asking which package provides them, and the package
 # declares them (shlibs) for anything built against it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
-  ${PROJECT_BINARY_DIR}/plataforma ${PROJECT_BINARY_DIR}/ado ${PROJECT_BINARY_DIR}/comun
+  ${PROJECT_BINARY_DIR}/plataforma ${PROJECT_BINARY_DIR}/ado ${PROJECT_BINARY_DIR}/controles ${PROJECT_BINARY_DIR}/comun
   ${PROJECT_BINARY_DIR}/conexion ${PROJECT_BINARY_DIR}/report)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_GENERATOR DEB)

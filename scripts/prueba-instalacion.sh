@@ -26,9 +26,9 @@ for prog in dervanto dervanto-almacen regsvr32 rolvex-ejemplo; do
 done
 shopt -s nullglob
 bibliotecas=("$P"/lib*/libvox9plataforma.so.* "$P"/lib*/libvox9plataforma_ventanas.so.* \
-  "$P"/lib*/libvox9ado.so.* "$P"/lib*/libvox9comun.so.* "$P"/lib*/libvox9conexion.so.* \
-  "$P"/lib*/librolvex.so.*)
-[ ${#bibliotecas[@]} -ge 6 ] || falla "faltan bibliotecas instaladas: ${bibliotecas[*]}"
+  "$P"/lib*/libvox9ado.so.* "$P"/lib*/libvox9controles.so.* "$P"/lib*/libvox9comun.so.* \
+  "$P"/lib*/libvox9conexion.so.* "$P"/lib*/librolvex.so.*)
+[ ${#bibliotecas[@]} -ge 7 ] || falla "faltan bibliotecas instaladas: ${bibliotecas[*]}"
 
 # Every program and library resolves the project's libraries inside the
 # prefix through its RUNPATH.

@@ -266,6 +266,26 @@ int64_t Recordset::RecordCount() const
     return d_->cliente ? int64_t(d_->visibles.size()) : -1;
 }
 
+int64_t Recordset::AbsolutePosition() const
+{
+    d_->exigeAbierto();
+    if (!d_->cliente) return adPosUnknown;
+    if (d_->visibles.empty() || d_->pos < 0) return adPosBOF;
+    if (d_->pos >= qsizetype(d_->visibles.size())) return adPosEOF;
+    return d_->pos + 1;
+}
+
+void Recordset::setAbsolutePosition(int64_t posicion)
+{
+    d_->exigeAbierto();
+    if (!d_->cliente) throw noPermitido(QStringLiteral("AbsolutePosition en un cursor de solo avance"));
+    if (posicion < 1 || posicion > int64_t(d_->visibles.size()))
+        throw Error(errores::argumentoNoValido, origenAdo,
+                    QStringLiteral("La posición %1 no existe en el Recordset.").arg(posicion));
+    if (d_->modo != adEditNone) Update();
+    d_->pos = qsizetype(posicion - 1);
+}
+
 void Recordset::MoveFirst()
 {
     d_->exigeAbierto();

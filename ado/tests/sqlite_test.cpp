@@ -63,6 +63,18 @@ TEST_F(Sqlite, CursoresDeClienteYServidor)
     EXPECT_TRUE((*rs)["datos"].Value().esNull());
     rs->MoveLast();
     EXPECT_EQ((*rs)["codFichero"].Value().aEntero32(), 5);
+    // AbsolutePosition: 1-based, BOF and EOF at either end, placing by number.
+    EXPECT_EQ(rs->AbsolutePosition(), 5);
+    rs->setAbsolutePosition(2);
+    EXPECT_EQ((*rs)["codFichero"].Value().aEntero32(), 2);
+    try { rs->setAbsolutePosition(6); ADD_FAILURE(); } catch (const Error& e) { EXPECT_EQ(e.Number(), errores::argumentoNoValido); }
+    EXPECT_EQ(rs->AbsolutePosition(), 2);
+    rs->MoveFirst();
+    rs->MovePrevious();
+    EXPECT_EQ(rs->AbsolutePosition(), adPosBOF);
+    rs->MoveLast();
+    rs->MoveNext();
+    EXPECT_EQ(rs->AbsolutePosition(), adPosEOF);
     rs->MoveFirst();
     EXPECT_TRUE(!rs->Bof() && !rs->Eof());
     int n = 0;
@@ -77,6 +89,8 @@ TEST_F(Sqlite, CursoresDeClienteYServidor)
     auto srv = con.Execute(QStringLiteral("SELECT codFichero, nombre FROM tFicheros WHERE codFichero > 3 ORDER BY 1"));
     EXPECT_EQ(srv->RecordCount(), -1);
     EXPECT_EQ(srv->CursorType(), adOpenForwardOnly);
+    EXPECT_EQ(srv->AbsolutePosition(), adPosUnknown);
+    EXPECT_THROW(srv->setAbsolutePosition(1), Error);
     EXPECT_EQ((*srv)["codFichero"].Value().aEntero32(), 4);
     srv->MoveNext();
     EXPECT_EQ((*srv)["nombre"].Value().aTexto(), QStringLiteral("f5.exe"));

@@ -18,6 +18,8 @@ enum ObjectState : int {
 
 enum CursorLocation : int { adUseServer = 2, adUseClient = 3 };
 
+enum PositionEnum : int { adPosUnknown = -1, adPosBOF = -2, adPosEOF = -3 };
+
 enum CursorType : int {
     adOpenUnspecified = -1,
     adOpenForwardOnly = 0,

@@ -52,6 +52,10 @@ public:
     void MoveNext();
     void MovePrevious();
     void MoveLast();
+    // 1-based row among the visible ones; adPosBOF/adPosEOF at either end,
+    // adPosUnknown on a forward-only server cursor (which cannot be placed).
+    int64_t AbsolutePosition() const;
+    void setAbsolutePosition(int64_t posicion);
 
     ado::Fields& Fields();
     Field operator[](const QString& nombre) { return Fields().Item(nombre); }

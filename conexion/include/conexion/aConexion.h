@@ -16,6 +16,7 @@
 //   aConexion_esquema.cpp     the table builder and schema changes
 //   aConexion_inspeccion.cpp  schema inspection (tables, columns, keys)
 //   aConexion_politica.cpp    sequences, versions, roles, audits, copies
+//   aConexion_controles.cpp   results bound to combos, lists and grids
 //
 // Everything runs on the thread that owns the object. Members that "raise"
 // throw plataforma::Error (or ado::Error, which derives from it).
@@ -44,6 +45,12 @@
 class QWidget;
 struct EntradaConexion;
 class fAccesoBaseDatos;
+
+namespace controles {
+class ListaLigada;
+class DataList;
+class Rejilla;
+}
 
 namespace motores {
 class Motor;
@@ -400,6 +407,54 @@ public:
     int32_t tipoDatoType(int32_t tipoAdo, int16_t precision, int16_t decimales) const;
 
     // ---------------------------------------------------------------------
+    // Results bound to form controls (aConexion_controles.cpp). The grids'
+    // rows keep the record's code in RowData and in the cell data of the
+    // code columns; column 0 is the mark column.
+    // ---------------------------------------------------------------------
+    // The combo shows `rs`, which the connection keeps alive until the next
+    // call. With `muestraPrimero` the first record is selected; with
+    // `muestraSiUnico`, the only one of a one-record result. Returns the count.
+    int32_t cargaComboRs(const Recordset& rs, controles::ListaLigada& combo, bool muestraPrimero,
+                         bool muestraSiUnico);
+    // BoundColumn and ListField are set only where they are empty (values
+    // set at design time win); `combo2` (may be null) gets the same rows.
+    int32_t cargaCombo(const QString& sql, const QString& campoCod, const QString& campoDes,
+                       controles::ListaLigada& combo, controles::ListaLigada* combo2, bool muestraPrimero,
+                       bool muestraSiUnico);
+    // SELECT cod,des FROM tabla [WHERE condicion] [ORDER BY orden]: the
+    // table, condition and order are the caller's SQL, placed as given.
+    void cargaLista(controles::DataList& lista, const QString& tabla, const QString& campoCod,
+                    const QString& campoDes, const QString& condicion, const QString& orden,
+                    bool muestraPrimero);
+    // One row per record: a tab and the value of each description column.
+    // With one code column a null code raises error 94; with several, null
+    // codes are skipped. Returns the count.
+    int32_t cargaGrid(controles::Rejilla& grid, const QString& sql, const QString& camposCod,
+                      const QString& camposDes, bool marcaTodos, bool sinCabecera);
+    // Reloads the rows keeping the top row and the selected rows (found
+    // again by their code); rows whose inactive flag is true are grey.
+    void rellenaGrid(controles::Rejilla& grid, const QString& sql, const QString& campoDes,
+                     const QString& campoCod, const QString& campoInactivo);
+    // Writes the form's controls into the record's fields: a control takes
+    // part when its `tag` property is not empty; the tag's first letter is
+    // the kind (T text, C data combo, L fixed list "v0;v1;...", N whole
+    // number, R real, H check box, D any Value, F date) and the field is the
+    // control's object name without its first letter. Does not save the
+    // record. Never raises: the first failure is shown, naming the field.
+    void grabaDatos(QWidget* formulario, ado::Recordset& rs);
+    // The source's current record into the destination's, field by name,
+    // except codMarcaBD; a null into an unsigned-byte field becomes 0.
+    void cargaRst(ado::Recordset& destino, const Variant& noUsado, ado::Recordset& origen);
+    // Null for an empty text, the value otherwise; valorC as currency
+    // (a text that is no number raises error 13).
+    static Variant valor(const Variant& v);
+    static Variant valorC(const Variant& v);
+    // Always raises error 20000.
+    [[noreturn]] QString campoTexto(const QString& tabla, const QString& columna);
+
+    static constexpr int32_t errorCampoTextoNoDefinido = 20000;
+
+    // ---------------------------------------------------------------------
     // Bootstrap files beside the program (aConexion_arranque.cpp): conex.cfg,
     // bdstart.cfg, respaldobd.cfg; see conexion/arranqueConexion.h.
     // "End the program" is comun::finPrograma(); when it returns (a test's
@@ -439,6 +494,8 @@ private:
     QString literalAplanado(const QString& texto) const;
 
     std::unique_ptr<ado::Connection> con_;
+    // The result set last bound to a combo (cargaCombo, cargaComboRs).
+    Recordset rsCombo_;
 
     // Settings: those of the connection string, and the rest.
     AjustesConexion ajustes_;

@@ -5,6 +5,7 @@
 
 #include <ado/cadena.h>
 #include <ado/error.h>
+#include <plataforma/sistema.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,12 +74,7 @@ QString buscaFichero()
                               .filePath(QStringLiteral("ado-proveedores.conf"));
         if (QFileInfo::exists(f)) return f;
     }
-#ifdef _WIN32
-    const QString f = QDir(QString::fromLocal8Bit(qgetenv("ProgramData")))
-                          .filePath(QStringLiteral("vox9/ado-proveedores.conf"));
-#else
-    const QString f = QStringLiteral("/etc/vox9/ado-proveedores.conf");
-#endif
+    const QString f = plataforma::rutaEn(plataforma::carpetaAjustesSistema(), QStringLiteral("ado-proveedores.conf"));
     return QFileInfo::exists(f) ? f : QString();
 }
 

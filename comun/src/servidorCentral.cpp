@@ -86,13 +86,9 @@ DireccionServidor separaServidorCentral(const QString& valor)
 
 QStringList ficherosConfiguracionVox9()
 {
-#ifdef _WIN32
-    const QString sistema = QDir(plataforma::variableEntorno(QStringLiteral("ProgramData")))
-                                .filePath(QStringLiteral("vox9/vox9.conf"));
-#else
-    const QString sistema = QStringLiteral("/etc/vox9/vox9.conf");
-#endif
-    return {plataforma::rutaEn(plataforma::carpetaPrograma(), QStringLiteral("vox9.conf")), sistema};
+    const QString nombre = QStringLiteral("vox9.conf");
+    return {plataforma::rutaEn(plataforma::carpetaPrograma(), nombre),
+            plataforma::rutaEn(plataforma::carpetaAjustesSistema(), nombre)};
 }
 
 QString servidorCentral(const QStringList& ficheros)

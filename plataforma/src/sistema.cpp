@@ -91,6 +91,15 @@ QString carpetaPrograma()
     return QDir::toNativeSeparators(QDir::currentPath());
 }
 
+QString carpetaAjustesSistema()
+{
+#ifdef _WIN32
+    return rutaEn(variableEntorno(QStringLiteral("ProgramData")), QStringLiteral("vox9"));
+#else
+    return QStringLiteral("/etc/vox9");
+#endif
+}
+
 QString conSeparador(const QString& carpeta)
 {
     if (carpeta.isEmpty() || carpeta.endsWith(QLatin1Char('/')) || carpeta.endsWith(QLatin1Char('\\')))

@@ -29,6 +29,10 @@ PLATAFORMA_EXPORT QString nombreUsuario();
 // Folder of the running program, without a trailing separator.
 PLATAFORMA_EXPORT QString carpetaPrograma();
 
+// The system-wide folder of the programs' settings files, read after the
+// copy beside the program: /etc/vox9, or %ProgramData%\vox9 on Windows.
+PLATAFORMA_EXPORT QString carpetaAjustesSistema();
+
 // Adds the platform's separator to a folder when it has none ("" stays "").
 PLATAFORMA_EXPORT QString conSeparador(const QString& carpeta);
 

@@ -42,6 +42,7 @@
 #include <memory>
 #include <vector>
 
+class QImage;
 class QWidget;
 struct EntradaConexion;
 class fAccesoBaseDatos;
@@ -453,6 +454,33 @@ public:
     [[noreturn]] QString campoTexto(const QString& tabla, const QString& columna);
 
     static constexpr int32_t errorCampoTextoNoDefinido = 20000;
+
+    // ---------------------------------------------------------------------
+    // Pictures, text and clipboard tables, documents and stored files
+    // (aConexion_ficheros.cpp).
+    // ---------------------------------------------------------------------
+    // The file's bytes into a binary field (the record is not saved here).
+    void cargaImagen(ado::Field campo, const QString& fichero);
+    // The picture held in a binary field, read through a temporary file of
+    // its own (removed after); a null image for a null field or a failure,
+    // which is shown.
+    QImage obtieneImagen(const ado::Field& campo);
+    // The same, decoded in memory; a failure is shown in a warning box.
+    QImage obtieneImagenMemoria(const ado::Field& campo);
+    // Fixed-width lines into `tabla`, field by field ("1-5:6-8": only each
+    // item's length counts), with the progress window. False after showing
+    // the failure; the rows saved before it stay.
+    bool cargaTablaTextoFijo(const QString& tabla, const QString& definicion, const QString& datos,
+                             QWidget* padre);
+    // A temporary table (cod, c0, c1, ...) from cells copied to the
+    // clipboard; returns its name, also when the clipboard was empty.
+    QString excelTemporal();
+    // Opens the file with the desktop's associated program.
+    static void abrirPdf(const QString& fichero);
+    static void abrirFichero(const QString& fichero);
+    // Deletes a stored file of the file store: its blocks and its row, in
+    // one transaction.
+    void eliminafichero(int32_t codFichero);
 
     // ---------------------------------------------------------------------
     // Bootstrap files beside the program (aConexion_arranque.cpp): conex.cfg,

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -73,11 +74,11 @@ private:
     void escribe(plataforma::Flujo flujo, QString texto)
     {
         texto.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        plataforma::escribe(flujo, texto + QLatin1Char('\n'));
         if (registro_.isOpen()) {
             registro_.write(texto.toUtf8() + '\n');
             registro_.flush();
         }
+        plataforma::escribe(flujo, texto + QLatin1Char('\n'));
     }
     QFile registro_;
 };
@@ -94,6 +95,11 @@ bool hayArgumento(int argc, char** argv, const char* nombre)
 
 int main(int argc, char** argv)
 {
+#ifdef SIGPIPE
+    // Started detached by the launcher, the program outlives the output it
+    // inherited: a write to a pipe nobody reads any more must fail, not end it.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     const bool preparar = hayArgumento(argc, argv, "--prepara-datos");
     const bool sinVentanas = preparar || hayArgumento(argc, argv, "--sin-ventanas") ||
                              qEnvironmentVariable("VOX9_MUESTRA_SIN_VENTANAS") == QLatin1String("1") ||

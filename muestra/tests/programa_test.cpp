@@ -7,8 +7,11 @@
 #include <comun/modTorvask1.h>
 #include <plataforma/texto1252.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QProcessEnvironment>
 
 namespace {
@@ -112,6 +115,55 @@ TEST_F(Programa, LoQueImpideArrancarSeDiceEnCastellano)
         EXPECT_TRUE(e.errores.contains(QString::fromUtf8(k.texto))) << e.errores.toStdString();
         EXPECT_TRUE(e.salida.isEmpty()) << e.salida.toStdString();
     }
+}
+
+// What the main job does: the program stored as vox9.exe, fetched by the
+// launcher and started with action "E", without arguments; with no display
+// it ends by itself and leaves its lines in the log beside it.
+TEST_F(Programa, DervantoLaTraeYLaArrancaConLaAccionE)
+{
+    const QString linea = QStringLiteral("4,,|") + dir.path() + QStringLiteral(",almacen.db,admin,secreto,0");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("aplicacion/")) && QDir(dir.path()).mkpath(QStringLiteral("puesto")));
+    const QString programa = ruta(QStringLiteral("aplicacion/vox9.exe"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MUESTRA_EXE), programa));
+    ASSERT_EQ(ejecuta(QStringLiteral(ALMACEN_EXE), {linea, QStringLiteral("crea-tablas")}).codigo, 0);
+    ASSERT_EQ(ejecuta(QStringLiteral(ALMACEN_EXE), {linea, QStringLiteral("sube"), programa, QString()}).codigo, 0);
+    {
+        aConexion c;
+        ajustaSqlite(c, dir, QStringLiteral("almacen.db"));
+        c.conecta(true);
+        ASSERT_TRUE(c.conexionAbierta());
+        preparaDatos(c);
+    }
+    const QString puesto = ruta(QStringLiteral("puesto"));
+    const QString dervanto = ruta(QStringLiteral("puesto/dervanto"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DERVANTO_EXE), dervanto));
+
+    const Ejecucion e = ejecuta(dervanto, {linea + QStringLiteral(",,") + puesto + QStringLiteral(",vox9.exe,E")});
+    ASSERT_EQ(e.codigo, 0) << e.errores.toStdString();
+    // The launcher does not wait for the program it starts.
+    QFile registro(ruta(QStringLiteral("puesto/vox9-muestra.log")));
+    QString texto;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!texto.contains(QStringLiteral("terminó con el código")) && reloj.elapsed() < 60000) {
+        QThread::msleep(100);
+        if (registro.open(QIODevice::ReadOnly)) {
+            texto = QString::fromUtf8(registro.readAll());
+            registro.close();
+        }
+    }
+    const QStringList lineas = texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 2) << texto.toStdString();
+    EXPECT_TRUE(lineas[0].startsWith(QStringLiteral("Ventana \"Clientes"))) << lineas[0].toStdString();
+    EXPECT_EQ(lineas[1], QStringLiteral("vox9-muestra terminó con el código 0."));
+
+    aConexion c;
+    ajustaSqlite(c, dir, QStringLiteral("almacen.db"));
+    c.conecta(true);
+    ASSERT_TRUE(c.conexionAbierta());
+    EXPECT_EQ(c.contenido(QStringLiteral("appPath"), QStringLiteral("SELECT appPath FROM tConexiones")).aTexto(),
+              QDir::toNativeSeparators(puesto));
 }
 
 // Type 2 through the settings line: the scrambled password of the file is

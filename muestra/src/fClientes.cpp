@@ -199,6 +199,21 @@ void fClientes::cargaRejilla(int32_t codSeleccionar)
         return;
     }
     cargando_ = false;
+    // Customers no longer active in grey, as the list prints them.
+    try {
+        aConexion::Recordset bajas = c_.con().Execute(
+            QStringLiteral("SELECT codCliente, Activo FROM tClientes WHERE codProvincia=") + QString::number(provincia));
+        for (; bajas && !bajas->Eof(); bajas->MoveNext()) {
+            const Variant activo = bajas->Fields().Item(1).Value();
+            const int fila = grClientes_->FindRow(bajas->Fields().Item(0).Value().aEntero32());
+            if (fila > 0 && !activo.esNull() && !c_.bolActivo(activo))
+                grClientes_->setCell(controles::celdaColorTexto, fila, 0, controles::RGB(150, 150, 150), fila,
+                                     grClientes_->Cols() - 1);
+        }
+    } catch (const plataforma::Error&) {
+        // Only the colour is lost: the rows are there.
+    }
+    grClientes_->setTextMatrix(0, 0, QString());
     grClientes_->setTextMatrix(0, 1, QStringLiteral("Nombre"));
     grClientes_->setTextMatrix(0, 2, QStringLiteral("Ciudad"));
     grClientes_->setTextMatrix(0, 3, QStringLiteral("Teléfono"));

@@ -104,6 +104,12 @@ TEST_F(Muestra, LaProvinciaEligeLosClientesYLaFilaLaFicha)
     EXPECT_EQ(w.codProvincia(), 33);
     EXPECT_EQ(nombresDeRejilla(*rejilla), nombresDeProvincia(33));
     EXPECT_EQ(rejilla->Rows(), 7);
+    // Customer 42 is no longer active: its row is grey, the others are not.
+    const int baja = rejilla->FindRow(42), alta = rejilla->FindRow(41);
+    ASSERT_GT(baja, 0);
+    ASSERT_GT(alta, 0);
+    EXPECT_EQ(rejilla->Cell(controles::celdaColorTexto, baja, 2).aEntero32(), controles::RGB(150, 150, 150));
+    EXPECT_NE(rejilla->Cell(controles::celdaColorTexto, alta, 2).aEntero32(), controles::RGB(150, 150, 150));
 
     combo->setBoundText(QStringLiteral("28"));
     EXPECT_EQ(combo->currentText(), QStringLiteral("Madrid"));

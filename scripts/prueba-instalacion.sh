@@ -21,7 +21,7 @@ limpio() {
   env -i PATH=/usr/bin:/bin HOME="$TMP" LANG=C.UTF-8 "$@"
 }
 
-for prog in dervanto dervanto-almacen regsvr32 rolvex-ejemplo; do
+for prog in dervanto dervanto-almacen regsvr32 rolvex-ejemplo vox9-conexiones vox9-muestra; do
   [ -x "$P/bin/$prog" ] || falla "no se instaló bin/$prog"
 done
 shopt -s nullglob
@@ -69,6 +69,14 @@ limpio "$P/bin/dervanto" "$LINEA" || codigo=$?
 [ "$codigo" -eq 0 ] || falla "dervanto instalado terminó con $codigo"
 cmp -s "$TMP/aplicacion/vox9.exe" "$P/bin/vox9.exe" || falla "dervanto no trajo vox9.exe"
 [ -f "$P/bin/dervanto.ini" ] || falla "dervanto no guardó dervanto.ini junto al programa"
+
+# The sample application runs from the prefix with the dervanto.ini the
+# launcher left beside it: its tables into the store, then its window off screen.
+limpio "$P/bin/vox9-muestra" --prepara-datos >"$TMP/muestra.log" 2>&1 ||
+  { cat "$TMP/muestra.log" >&2; falla "vox9-muestra --prepara-datos instalado falló"; }
+salida=$(limpio "$P/bin/vox9-muestra" --sin-ventanas 2>&1) ||
+  falla "vox9-muestra instalado falló: $salida"
+grep -q '^Ventana "Clientes' <<<"$salida" || falla "vox9-muestra instalado no llenó su ventana: $salida"
 
 # The report library measures on the system's printer: like the report
 # tests, this step needs the printing service (required when the test

@@ -7,7 +7,7 @@ bash "$RAIZ/scripts/preparar.sh"
 bash "$RAIZ/scripts/compila.sh" "$BUILD"
 echo
 echo "Construido en $BUILD:"
-find "$BUILD" -maxdepth 3 -type f -executable \( -name 'dervanto*' -o -name 'lib*.so*' -o -name '*ejemplo*' -o -name 'regsvr32' \) \
+find "$BUILD" -maxdepth 3 -type f -executable \( -name 'dervanto*' -o -name 'vox9-*' -o -name 'lib*.so*' -o -name '*ejemplo*' -o -name 'regsvr32' \) \
   -not -path '*/CMakeFiles/*' | sort | sed "s|$BUILD/|  |"
 if [ -x "$BUILD/launcher/dervanto" ]; then
   exec bash "$RAIZ/scripts/demo-dervanto.sh" "$BUILD"

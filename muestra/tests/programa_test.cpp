@@ -92,6 +92,14 @@ TEST_F(Programa, SinVentanasEscribeSusVentanasYTermina)
     ASSERT_TRUE(c.conexionAbierta());
     EXPECT_EQ(c.nRegistros(QStringLiteral("tConexiones"), QStringLiteral(" WHERE appName='vox9-muestra'")), 1);
     EXPECT_EQ(c.nRegistros(QStringLiteral("tConexiones"), QStringLiteral(" WHERE desconexion IS NULL")), 0);
+
+    // A database without the registry: the application works all the same.
+    c.eliminaTabla(QStringLiteral("tConexiones"));
+    ASSERT_FALSE(c.existeTabla(QStringLiteral("tConexiones")));
+    c.desconecta();
+    e = ejecuta(QStringLiteral(MUESTRA_EXE), {ini, QStringLiteral("--sin-ventanas")});
+    EXPECT_EQ(e.codigo, 0) << e.errores.toStdString();
+    EXPECT_TRUE(e.salida.startsWith(QStringLiteral("Ventana \"Clientes"))) << e.salida.toStdString();
 }
 
 TEST_F(Programa, LoQueImpideArrancarSeDiceEnCastellano)

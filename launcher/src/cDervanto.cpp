@@ -376,8 +376,8 @@ void cDervanto::eliminafichero(int32_t codFichero)
     const int antes = c.CommandTimeout();
     c.setCommandTimeout(120);
     const auto restaura = qScopeGuard([&] { c.setCommandTimeout(antes); });
-    con().executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=") + QString::number(codFichero));
-    con().executeNR(QStringLiteral("DELETE FROM tFicheros WHERE codFichero=") + QString::number(codFichero));
+    // Blocks and row in one transaction: never a row left without its blocks.
+    con().eliminafichero(codFichero);
 }
 
 // ---------------------------------------------------------------------------

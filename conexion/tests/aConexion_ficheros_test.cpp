@@ -114,15 +114,30 @@ void pruebaTextoFijo(aConexion& c)
     }
     EXPECT_TRUE(guion->mensajes().empty());
 
-    // A failure part-way: the rows before it stay, the message counts them.
+    // A failure part-way, past the first groups of rows committed together:
+    // every row before it stays, the message counts them, and no
+    // transaction is left open.
     c.executeNR(QStringLiteral("CREATE TABLE tClave (cod int PRIMARY KEY, nombre varchar(10))"));
-    EXPECT_FALSE(c.cargaTablaTextoFijo(QStringLiteral("tClave"), QStringLiteral("1-2:3-12"),
-                                       QStringLiteral("1 uno\n2 dos\n1 otra vez\n3 tres\n"), nullptr));
-    EXPECT_EQ(filas(c, QStringLiteral("SELECT cod, nombre FROM tClave ORDER BY cod")),
-              (QStringList{QStringLiteral("1|uno"), QStringLiteral("2|dos")}));
+    QString muchas;
+    for (int i = 1; i <= 1200; ++i)
+        muchas += QStringLiteral("%1nom %2\n").arg(i == 1100 ? 7 : i, -5).arg(i);
+    EXPECT_FALSE(c.cargaTablaTextoFijo(QStringLiteral("tClave"), QStringLiteral("1-5:6-15"), muchas, nullptr));
+    EXPECT_EQ(c.nRegistros(QStringLiteral("tClave"), QString()), 1099);
+    EXPECT_EQ(filas(c, QStringLiteral("SELECT cod, nombre FROM tClave WHERE cod=1099")),
+              QStringList{QStringLiteral("1099|nom 1099")});
     ASSERT_EQ(guion->mensajes().size(), 1u);
-    EXPECT_TRUE(guion->mensajes()[0].endsWith(QStringLiteral("\rSe han cargado 2 de 4 registros.")))
+    EXPECT_TRUE(guion->mensajes()[0].endsWith(QStringLiteral("\rSe han cargado 1099 de 1200 registros.")))
         << guion->mensajes()[0].toStdString();
+    EXPECT_NO_THROW(c.con().BeginTrans());
+    c.con().RollbackTrans();
+
+    // Inside the caller's transaction the rows are the caller's: undone with it.
+    c.con().BeginTrans();
+    EXPECT_TRUE(c.cargaTablaTextoFijo(QStringLiteral("tCarga"), QStringLiteral("1-5:6-8"),
+                                      QStringLiteral("A    1\nB    2"), nullptr));
+    EXPECT_EQ(c.nRegistros(QStringLiteral("tCarga"), QString()), 2);
+    c.con().RollbackTrans();
+    EXPECT_EQ(c.nRegistros(QStringLiteral("tCarga"), QString()), 0);
 
     // A definition that is no list of from-to items: nothing is loaded.
     guion->olvida();
@@ -131,7 +146,7 @@ void pruebaTextoFijo(aConexion& c)
     ASSERT_EQ(guion->mensajes().size(), 1u);
     EXPECT_TRUE(guion->mensajes()[0].startsWith(QStringLiteral("La definición de campos no es válida: \"3\"")))
         << guion->mensajes()[0].toStdString();
-    EXPECT_EQ(c.nRegistros(QStringLiteral("tClave"), QString()), 2);
+    EXPECT_EQ(c.nRegistros(QStringLiteral("tClave"), QString()), 1099);
 }
 
 TEST(Ficheros, TextoFijo)

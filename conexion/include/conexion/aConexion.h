@@ -473,8 +473,10 @@ public:
     // item's length counts), with the progress window. A line feed ends a
     // line: the empty lines at the end of the data (after a final line
     // feed) are no records; an empty line between others is a record whose
-    // fields are all null. False after showing the failure, with how many
-    // records were loaded; the rows saved before it stay.
+    // fields are all null. Rows are committed in groups (inside a
+    // transaction the caller has open, they are the caller's to commit).
+    // False after showing the failure, with how many records were loaded;
+    // the rows saved before it stay.
     bool cargaTablaTextoFijo(const QString& tabla, const QString& definicion, const QString& datos,
                              QWidget* padre);
     // A temporary table (cod, c0, c1, ...) from cells copied to the
@@ -489,8 +491,9 @@ public:
     static void abrirPdf(const QString& fichero);
     static void abrirFichero(const QString& fichero);
     // Deletes a stored file of the file store: its blocks and its row, in
-    // one transaction of its own (not inside a caller's), undone as a whole
-    // when either statement fails; the failure is raised.
+    // one transaction, undone as a whole when either statement fails; the
+    // failure is raised. Inside a transaction the caller has open, the two
+    // statements are part of it and the caller ends it.
     void eliminafichero(int32_t codFichero);
 
     // ---------------------------------------------------------------------

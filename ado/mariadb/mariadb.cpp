@@ -803,6 +803,8 @@ public:
         return {};
     }
 
+    bool leeEnFlujo() const override { return true; }
+
     QString propiedad(const QString& nombre) override
     {
         if (nombre.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)

@@ -384,13 +384,20 @@ public:
 
     std::vector<Diagnostico> tomaAvisos() override { return {}; }
 
+    // While a transaction is open its pages stay in memory (up to
+    // kCacheTransaccion) rather than spilling to the file: each spill costs
+    // syncs of the journal, and takes the lock that keeps readers out before
+    // the commit needs it.
     void transaccion(Transaccion t) override
     {
         const char* sql = t == Transaccion::Empieza ? "BEGIN" : t == Transaccion::Confirma ? "COMMIT" : "ROLLBACK";
         const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             throw error(rc);
+        sqlite3_exec(db_, t == Transaccion::Empieza ? kCacheTransaccion : kCacheNormal, nullptr, nullptr, nullptr);
     }
+    static constexpr const char* kCacheTransaccion = "PRAGMA cache_size=-16384";  // KiB
+    static constexpr const char* kCacheNormal = "PRAGMA cache_size=-2000";         // SQLite's default
 
     void interrumpe() override
     {
@@ -409,6 +416,8 @@ public:
         if (v >= INT32_MIN && v <= INT32_MAX) return Variant(int32_t(v));
         return Variant(int64_t(v));
     }
+
+    bool leeEnFlujo() const override { return true; }
 
     QString propiedad(const QString& nombre) override
     {

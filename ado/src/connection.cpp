@@ -370,6 +370,12 @@ plataforma::Variant Connection::Properties(const QString& nombre) const
     return n_->enlace->propiedad(nombre);
 }
 
+bool Connection::leeEnFlujo() const
+{
+    std::lock_guard l(n_->mutex);
+    return n_->enlace && n_->enlace->leeEnFlujo();
+}
+
 int Connection::BeginTrans()
 {
     n_->exigeAbierta();

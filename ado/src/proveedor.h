@@ -118,6 +118,9 @@ public:
     virtual Variant ultimoId() = 0;
     // "Data Source", "DBMS Name", "DBMS Version"; empty when unknown.
     virtual QString propiedad(const QString& nombre) = 0;
+    // Whether a forward-only result's rows are read as they arrive, so that
+    // memory does not grow with the result (a driver may buffer it whole).
+    virtual bool leeEnFlujo() const { return false; }
 };
 
 // Whether a statement may change the schema (CREATE, DROP, ALTER, RENAME,

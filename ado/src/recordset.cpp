@@ -49,6 +49,7 @@ void DatosRecordset::instala(Resultado& r)
     modo = adEditNone;
     movido = false;
     clavesCompletas = false;
+    insercion.clear();
     if (r.error || !r.tieneFilas) {
         estado = adStateClosed;  // a statement without rows gives a closed recordset
         return;
@@ -382,16 +383,21 @@ void Recordset::Update()
     std::vector<Variant> parametros;
     QString sql;
     if (d.modo == adEditAdd) {
-        QStringList nombres, marcas;
         for (size_t i = 0; i < cols.size(); ++i)
-            if (d.asignado[i]) {
-                nombres << cita(nombreBase(i));
-                marcas << QStringLiteral("?");
-                parametros.push_back(d.pendiente[i]);
-            }
-        sql = nombres.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(cita(tabla))
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(cita(tabla), nombres.join(','), marcas.join(','));
+            if (d.asignado[i]) parametros.push_back(d.pendiente[i]);
+        if (d.insercion.isEmpty() || d.asignadoInsercion != d.asignado) {
+            QStringList nombres, marcas;
+            for (size_t i = 0; i < cols.size(); ++i)
+                if (d.asignado[i]) {
+                    nombres << cita(nombreBase(i));
+                    marcas << QStringLiteral("?");
+                }
+            d.insercion = nombres.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(cita(tabla))
+                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                  .arg(cita(tabla), nombres.join(','), marcas.join(','));
+            d.asignadoInsercion = d.asignado;
+        }
+        sql = d.insercion;
     } else {
         const std::vector<Variant>* original = d.filaActualMutable();
         if (!original) throw errorSinRegistro();

@@ -44,6 +44,10 @@ struct DatosRecordset : std::enable_shared_from_this<DatosRecordset> {
     int modo = adEditNone;
     std::vector<Variant> pendiente;
     std::vector<bool> asignado;
+    // The INSERT the last added row was written with and the fields it
+    // named: rows added one after another with the same fields reuse it.
+    QString insercion;
+    std::vector<bool> asignadoInsercion;
 
     // Takes the rows or cursor of a finished statement; a failure reading the
     // first row goes into r.error.

@@ -2,7 +2,9 @@
 // file through cDervanto, against a minimal program that moves the same
 // 10240-byte blocks between the file and the database with the engine's own
 // C library, in the same run; and the peak memory of a 256 MiB fetch, in a
-// process of its own.
+// process of its own. Fetches are also set against a minimal program that
+// replaces its file as safely as the launcher does ("bajada+"), and each
+// measure shows this process's processor time beside the wall clock.
 //
 //   bench_almacen [MiB [veces]]   SQLite, and MariaDB (native provider, then
 //                                 ODBC) when VOX9_MARIADB_* are set; each
@@ -35,15 +37,33 @@
 #include <cstring>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kBloque = cDervanto::kTamañoBloque;
 
-double segundos(const std::function<void()>& f)
+// This process's processor time (user + system), seconds: on a loaded
+// machine it moves far less than the wall clock.
+double cpu()
 {
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall seconds of f; its processor seconds added to `cpuTotal`.
+double segundos(const std::function<void()>& f, std::vector<double>* cpuTotal = nullptr)
+{
+    const double c0 = cpu();
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (cpuTotal)
+        cpuTotal->push_back(cpu() - c0);
+    return t;
 }
 
 QString env(const char* n)
@@ -107,6 +127,37 @@ long picoMiB()
     return -1;
 }
 
+// Where the minimal programs write a fetched file: straight into it, or (as
+// the launcher must, so that a crash never leaves a half-written program in
+// place of the old one) into a temporary file that is flushed to the disk
+// and then renamed over it.
+class SalidaC {
+public:
+    SalidaC(const QString& destino, bool segura) : destino_(destino), segura_(segura)
+    {
+        fd_ = ::open(QFile::encodeName(segura ? destino + QStringLiteral(".tmp") : destino).constData(),
+                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    void escribe(const void* datos, size_t n)
+    {
+        if (::write(fd_, datos, n) != static_cast<ssize_t>(n))
+            std::exit(6);
+    }
+    ~SalidaC()
+    {
+        if (segura_)
+            ::fdatasync(fd_);
+        ::close(fd_);
+        if (segura_)
+            ::rename(QFile::encodeName(destino_ + QStringLiteral(".tmp")).constData(), QFile::encodeName(destino_).constData());
+    }
+
+private:
+    QString destino_;
+    bool segura_;
+    int fd_ = -1;
+};
+
 // --- SQLite's own library -------------------------------------------------
 
 void subeSqlite(const QString& db, const QString& fichero, int codigo)
@@ -131,17 +182,16 @@ void subeSqlite(const QString& db, const QString& fichero, int codigo)
     sqlite3_close(h);
 }
 
-void bajaSqlite(const QString& db, const QString& destino, int codigo)
+void bajaSqlite(const QString& db, const QString& destino, int codigo, bool segura)
 {
     sqlite3* h = nullptr;
     sqlite3_open_v2(db.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(h, "SELECT datos FROM tDatosFichero WHERE codFichero=? ORDER BY nBloque", -1, &s, nullptr);
     sqlite3_bind_int(s, 1, codigo);
-    QFile f(destino);
-    f.open(QIODevice::WriteOnly);
+    SalidaC f(destino, segura);
     while (sqlite3_step(s) == SQLITE_ROW)
-        f.write(static_cast<const char*>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0));
+        f.escribe(sqlite3_column_blob(s, 0), static_cast<size_t>(sqlite3_column_bytes(s, 0)));
     sqlite3_finalize(s);
     sqlite3_close(h);
 }
@@ -190,16 +240,15 @@ void subeMaria(const QString& base, const QString& fichero, int codigo)
     mysql_close(m);
 }
 
-void bajaMaria(const QString& base, const QString& destino, int codigo)
+void bajaMaria(const QString& base, const QString& destino, int codigo, bool segura)
 {
     MYSQL* m = conectaMaria(base);
     const QByteArray sql = QStringLiteral("SELECT datos FROM tDatosFichero WHERE codFichero=%1 ORDER BY nBloque").arg(codigo).toUtf8();
     mysql_real_query(m, sql.constData(), sql.size());
     MYSQL_RES* r = mysql_use_result(m);
-    QFile f(destino);
-    f.open(QIODevice::WriteOnly);
+    SalidaC f(destino, segura);
     while (MYSQL_ROW fila = mysql_fetch_row(r))
-        f.write(fila[0], static_cast<qint64>(mysql_fetch_lengths(r)[0]));
+        f.escribe(fila[0], mysql_fetch_lengths(r)[0]);
     mysql_free_result(r);
     mysql_close(m);
 }
@@ -218,19 +267,24 @@ struct Serie {
     double maximo() const { return *std::max_element(t.begin(), t.end()); }
 };
 
-void informa(const QString& nombre, const char* que, const Serie& clase, const Serie& lib, double mib, const char* objetivo)
+void informa(const QString& nombre, const char* que, const Serie& clase, const Serie& lib, double mib, const char* objetivo,
+             const Serie& cpuClase, const Serie& cpuLib)
 {
     std::printf("%-14s %-7s cDervanto %6.3f s [%6.3f-%6.3f] (%6.1f MiB/s)   biblioteca C %6.3f s [%6.3f-%6.3f]   "
                 "razón de medianas %.2f (objetivo %s)\n",
                 qPrintable(nombre), que, clase.mediana(), clase.minimo(), clase.maximo(), mib / clase.mediana(),
                 lib.mediana(), lib.minimo(), lib.maximo(), clase.mediana() / lib.mediana(), objetivo);
+    std::printf("%-14s %-7s   CPU de este proceso: cDervanto %6.3f s [%6.3f-%6.3f]   biblioteca C %6.3f s [%6.3f-%6.3f]\n",
+                qPrintable(nombre), que, cpuClase.mediana(), cpuClase.minimo(), cpuClase.maximo(), cpuLib.mediana(),
+                cpuLib.minimo(), cpuLib.maximo());
 }
 
 // Upload and fetch through the class and through the C program, interleaved
 // run by run (the machine's load touches both alike); medians and spreads.
 void mide(const QString& nombre, const QString& linea, const QTemporaryDir& dir, qint64 bytes, int veces,
           const char* objetivoSubida, const char* objetivoBajada,
-          const std::function<void(const QString&, int)>& subeC, const std::function<void(const QString&, int)>& bajaC)
+          const std::function<void(const QString&, int)>& subeC,
+          const std::function<void(const QString&, int, bool)>& bajaC)
 {
     Almacen a(linea);
     const QString origen = dir.filePath(QStringLiteral("origen.bin"));
@@ -240,26 +294,33 @@ void mide(const QString& nombre, const QString& linea, const QTemporaryDir& dir,
     plataforma::InteraccionGuionadaTemporal guion;
 
     Serie subeClase, bajaClase, subeLib, bajaLib;
+    Serie cpuSubeClase, cpuBajaClase, cpuSubeLib, cpuBajaLib;
+    Serie bajaSegura, cpuBajaSegura;
     for (int i = 0; i < veces; ++i) {
         a.vacia();
         subeClase.t.push_back(segundos([&] {
             if (!a.s.subeFichero(1, origen, QStringLiteral("f.bin"), false, false))
                 std::exit(2);
-        }));
+        }, &cpuSubeClase.t));
         const int codigo = a.s.codFicheroSubido();
         bajaClase.t.push_back(segundos([&] {
             if (!a.s.descarga(QStringLiteral("f.bin"), QString(), local))
                 std::exit(3);
-        }));
+        }, &cpuBajaClase.t));
         if (QFile(local + QStringLiteral("/f.bin")).size() != bytes)
             std::exit(4);
-        bajaLib.t.push_back(segundos([&] { bajaC(dir.filePath(QStringLiteral("c.bin")), codigo); }));
+        bajaLib.t.push_back(segundos([&] { bajaC(dir.filePath(QStringLiteral("c.bin")), codigo, false); }, &cpuBajaLib.t));
+        bajaSegura.t.push_back(
+            segundos([&] { bajaC(dir.filePath(QStringLiteral("c.bin")), codigo, true); }, &cpuBajaSegura.t));
         a.c.executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=999"));
-        subeLib.t.push_back(segundos([&] { subeC(origen, 999); }));
+        subeLib.t.push_back(segundos([&] { subeC(origen, 999); }, &cpuSubeLib.t));
     }
     const double mib = bytes / 1048576.0;
-    informa(nombre, "subida", subeClase, subeLib, mib, objetivoSubida);
-    informa(nombre, "bajada", bajaClase, bajaLib, mib, objetivoBajada);
+    informa(nombre, "subida", subeClase, subeLib, mib, objetivoSubida, cpuSubeClase, cpuSubeLib);
+    informa(nombre, "bajada", bajaClase, bajaLib, mib, objetivoBajada, cpuBajaClase, cpuBajaLib);
+    // The same fetch against a minimal program that also replaces the file
+    // safely (temporary file, flush to disk, rename), as the launcher does.
+    informa(nombre, "bajada+", bajaClase, bajaSegura, mib, objetivoBajada, cpuBajaClase, cpuBajaSegura);
 
     // Peak memory of a fetch four times as large, in a process of its own.
     a.vacia();
@@ -297,7 +358,7 @@ int main(int argc, char** argv)
     const QString db = dir.filePath(QStringLiteral("almacen.db"));
     mide(QStringLiteral("SQLite"), QStringLiteral("4|") + dir.path() + QStringLiteral(",almacen.db,u,p,0"), dir, bytes,
          veces, "<= 1.3", "<= 1.3", [&](const QString& f, int c) { subeSqlite(db, f, c); },
-         [&](const QString& d, int c) { bajaSqlite(db, d, c); });
+         [&](const QString& d, int c, bool segura) { bajaSqlite(db, d, c, segura); });
 #ifdef CON_LIBMARIADB
     if (!env("VOX9_MARIADB_SERVIDOR").isEmpty()) {
         const QString base = env("VOX9_MARIADB_BASE");
@@ -305,7 +366,7 @@ int main(int argc, char** argv)
                                   .arg(env("VOX9_MARIADB_SERVIDOR"), base, env("VOX9_MARIADB_USUARIO"),
                                        env("VOX9_MARIADB_CLAVE"), env("VOX9_MARIADB_PUERTO"));
         auto subeC = [&](const QString& f, int c) { subeMaria(base, f, c); };
-        auto bajaC = [&](const QString& d, int c) { bajaMaria(base, d, c); };
+        auto bajaC = [&](const QString& d, int c, bool segura) { bajaMaria(base, d, c, segura); };
         // The native provider (the default), then the ODBC driver, chosen as
         // an administrator would: by the override file (read on every open,
         // and by the measuring child, which inherits the variable).

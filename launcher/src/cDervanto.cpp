@@ -16,6 +16,7 @@
 #include <QTemporaryFile>
 
 #include <cmath>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcAlmacen, "vox9.almacen", QtWarningMsg)
 
@@ -292,22 +293,24 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
         qsizetype ultimoBloque = 0;  // bytes of the last block read
         ado::Connection& c = con().con();
         const int ubicacion = c.CursorLocation();
-        // Batches by key range in block order: each statement brings at most
-        // kBloquesPorLectura rows, whatever the driver buffers.
-        for (int32_t desde = 1; desde <= nBloques || desde == 1; desde += kBloquesPorLectura) {
-            const int32_t hasta = desde + kBloquesPorLectura - 1;
+        // A provider that streams rows reads the whole file in one statement;
+        // through a driver that may hold a result whole, batches by key range
+        // in block order bound the memory: each statement brings at most
+        // kBloquesPorLectura rows.
+        const int32_t porLectura = c.leeEnFlujo() ? std::numeric_limits<int32_t>::max() : kBloquesPorLectura;
+        for (int64_t desde = 1; desde <= nBloques || desde == 1; desde += porLectura) {
+            const int64_t hasta = desde + porLectura - 1;
             c.setCursorLocation(ado::adUseServer);
             std::shared_ptr<ado::Recordset> r;
             {
                 const auto restaura = qScopeGuard([&] { c.setCursorLocation(ubicacion); });
-                r = c.Execute(QStringLiteral("SELECT nBloque,datos FROM tDatosFichero WHERE codFichero=") +
-                                  QString::number(codFichero) + QStringLiteral(" AND nBloque>=") +
-                                  QString::number(desde) +
-                                  (desde + kBloquesPorLectura > nBloques
-                                       ? QString()  // the last batch also catches blocks beyond nBloques
-                                       : QStringLiteral(" AND nBloque<=") + QString::number(hasta)) +
-                                  QStringLiteral(" ORDER BY nBloque"),
-                              nullptr, ado::adOptionUnspecified);
+                QString sql = QStringLiteral("SELECT nBloque,datos FROM tDatosFichero WHERE codFichero=") +
+                              QString::number(codFichero) + QStringLiteral(" AND nBloque>=") +
+                              QString::number(desde);
+                // The last statement also catches blocks beyond nBloques.
+                if (hasta < nBloques)
+                    sql += QStringLiteral(" AND nBloque<=") + QString::number(hasta);
+                r = c.Execute(sql + QStringLiteral(" ORDER BY nBloque"), nullptr, ado::adOptionUnspecified);
             }
             for (; r && r->State() == ado::adStateOpen && !r->Eof(); r->MoveNext()) {
                 if (!descargando_) {
@@ -335,12 +338,13 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
                     velocidad = redondea(static_cast<double>(i) * kTamañoBloque / (transcurrido / 1000.0));
                 emit progreso(avance, resta, velocidad);
                 dejaCorrerMensajesEntreBloques(ultimoBombeo);
+                // The final rename waits for the whole file to reach the
+                // disk unless the writing has started on the way.
+                if (i % kBloquesPorLectura == 0)
+                    plataforma::empiezaAEscribir(salida);
             }
             if (nBloques == 0)
                 break;
-            // The final rename waits for the whole file to reach the disk
-            // unless the writing has started on the way.
-            plataforma::empiezaAEscribir(salida);
         }
         if (i != nBloques)
             throw errorDatos(QStringLiteral("Falta el bloque %1 de %2.").arg(i + 1).arg(nBloques));
@@ -371,13 +375,35 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
 
 void cDervanto::eliminafichero(int32_t codFichero)
 {
+    enUnaTransaccion([&] { borraFichero(codFichero); });
+}
+
+void cDervanto::borraFichero(int32_t codFichero)
+{
     qCDebug(lcAlmacen) << "Borra el fichero" << codFichero;
     ado::Connection& c = con().con();
     const int antes = c.CommandTimeout();
     c.setCommandTimeout(120);
     const auto restaura = qScopeGuard([&] { c.setCommandTimeout(antes); });
-    // Blocks and row in one transaction: never a row left without its blocks.
-    con().eliminafichero(codFichero);
+    con().executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=") + QString::number(codFichero));
+    con().executeNR(QStringLiteral("DELETE FROM tFicheros WHERE codFichero=") + QString::number(codFichero));
+}
+
+void cDervanto::enUnaTransaccion(const std::function<void()>& pasos)
+{
+    ado::Connection& c = con().con();
+    c.BeginTrans();
+    try {
+        pasos();
+    } catch (...) {
+        try {
+            c.RollbackTrans();
+        } catch (const plataforma::Error& e) {
+            qCDebug(lcAlmacen).noquote() << "No se pudo deshacer la transacción:" << e.descripcion();
+        }
+        throw;
+    }
+    c.CommitTrans();
 }
 
 // ---------------------------------------------------------------------------
@@ -633,10 +659,14 @@ bool cDervanto::terminaSubida()
     emit progreso(1.0f, 0,
                   transcurrido > 0 ? redondea(static_cast<double>(s.cuenta) * kTamañoBloque / (transcurrido / 1000.0)) : 0);
     s.bloques->Close();
-    if (s.codReemplazado > 0)
-        eliminafichero(s.codReemplazado);
-    con().executeNR(QStringLiteral("UPDATE tFicheros SET nombre=") + con().literal(s.nombre) +
-                    QStringLiteral(" WHERE codFichero=") + QString::number(codFicheroSubido_));
+    // The old copy goes and the new one takes its name at once: a failure
+    // in between must not leave the store without the file.
+    enUnaTransaccion([&] {
+        if (s.codReemplazado > 0)
+            borraFichero(s.codReemplazado);
+        con().executeNR(QStringLiteral("UPDATE tFicheros SET nombre=") + con().literal(s.nombre) +
+                        QStringLiteral(" WHERE codFichero=") + QString::number(codFicheroSubido_));
+    });
     qCDebug(lcAlmacen).noquote() << "Subido" << s.nombre << "con el código" << codFicheroSubido_ << ":" << s.cuenta
                                  << "bloques en" << transcurrido << "ms";
     emit estado(QStringLiteral("Fichero ") + (s.asincrona ? s.nombre : s.fichero) + QStringLiteral(" subido con éxito."),

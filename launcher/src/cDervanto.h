@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,10 @@ private:
     aConexion& con();
     bool escribeBloque();
     bool terminaSubida();
+    // Deletes a stored file's blocks and row (inside the caller's transaction).
+    void borraFichero(int32_t codFichero);
+    // Runs `pasos` as one unit of work: all of it stays, or none of it.
+    void enUnaTransaccion(const std::function<void()>& pasos);
     void fallaSubida(const QString& descripcion);
 
     aConexion* conexion_ = nullptr;

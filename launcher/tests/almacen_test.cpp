@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -352,6 +353,41 @@ TEST_P(Almacen, EliminaFicheroDeUnaVez)
     EXPECT_EQ(lee(QDir(local).filePath(QStringLiteral("queda.txt"))), QByteArray("queda"));
     EXPECT_NO_THROW(c.con().BeginTrans());
     c.con().RollbackTrans();
+}
+
+// Replacing a file and deleting one are each one unit of work: a failure on
+// the server half-way (a trigger here) leaves the old file whole.
+TEST_P(Almacen, SustituirYBorrarSonTodoONada)
+{
+    plataforma::InteraccionGuionadaTemporal guion;
+    const bool maria = QString::fromLatin1(GetParam()) == QLatin1String("mariadb");
+    const auto falla = [&](const char* momento) {
+        c.executeNR(QStringLiteral("DROP TRIGGER IF EXISTS tFicherosFijos"));
+        c.executeNR(QStringLiteral("CREATE TRIGGER tFicherosFijos BEFORE %1 ON tFicheros ").arg(QLatin1String(momento)) +
+                    (maria ? QStringLiteral("FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='no'")
+                           : QStringLiteral("BEGIN SELECT RAISE(ABORT,'no'); END")));
+    };
+    const auto quitaFallo = qScopeGuard([&] { c.executeNR(QStringLiteral("DROP TRIGGER IF EXISTS tFicherosFijos")); });
+    sube(contenido(25000, 3), QStringLiteral("vox9.exe"));
+    const int32_t primero = codigoDe(QStringLiteral("vox9.exe"));
+    const auto sigueEntero = [&] {
+        ASSERT_TRUE(s.descarga(QStringLiteral("vox9.exe"), QString(), local));
+        EXPECT_EQ(lee(QDir(local).filePath(QStringLiteral("vox9.exe"))), contenido(25000, 3));
+        EXPECT_EQ(codigoDe(QStringLiteral("vox9.exe")), primero);
+    };
+
+    // The new copy's rename fails after the old copy's rows were deleted.
+    const QString origen = dir.filePath(QStringLiteral("nueva"));
+    escribe(origen, contenido(30000));
+    falla("UPDATE");
+    guion->respondeSi();
+    EXPECT_FALSE(s.subeFichero(1, origen, QStringLiteral("vox9.exe"), false, false));
+    sigueEntero();
+
+    // Deleting: the file's row cannot go, so its blocks stay too.
+    falla("DELETE");
+    EXPECT_THROW(s.eliminafichero(primero), plataforma::Error);
+    sigueEntero();
 }
 
 TEST_P(Almacen, SubidaPasoAPaso)

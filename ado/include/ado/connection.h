@@ -64,6 +64,10 @@ public:
     // "Data Source" (as the connection string gave it, or the driver's
     // server/file), "DBMS Name", "DBMS Version". Empty when unknown.
     plataforma::Variant Properties(const QString& nombre) const;
+    // Whether a server-side cursor's rows come as they are read (SQLite, the
+    // native MariaDB/MySQL provider), so that memory does not grow with the
+    // result; false through ODBC, whose drivers may hold a result whole.
+    bool leeEnFlujo() const;
 
     // adSchemaTables: a client recordset with TABLE_CATALOG, TABLE_SCHEMA,
     // TABLE_NAME, TABLE_TYPE ("TABLE", "VIEW", ...), DESCRIPTION.

@@ -42,19 +42,31 @@ QString carpetaImagenes()
     return temp.isEmpty() ? QDir::tempPath() : temp;
 }
 
-QString textoImagenNoValida(const QString& motivo)
-{
-    return QStringLiteral("La imagen no es válida (") + motivo + QStringLiteral(").");
-}
-
-// Reads a picture from a device; raises when it cannot be decoded.
+// Reads a picture from a device; raises when it cannot be decoded, saying
+// why in Spanish (the reader's own texts are English).
 QImage leeImagen(QImageReader& lector)
 {
     QImage imagen = lector.read();
-    if (imagen.isNull())
-        throw plataforma::Error(errorImagenNoValida, QStringLiteral("aConexion"),
-                                textoImagenNoValida(lector.errorString()));
-    return imagen;
+    if (!imagen.isNull())
+        return imagen;
+    QString motivo;
+    switch (lector.error()) {
+    case QImageReader::UnsupportedFormatError:
+        motivo = QStringLiteral("su formato no se reconoce");
+        break;
+    case QImageReader::InvalidDataError:
+        motivo = QStringLiteral("sus datos están dañados");
+        break;
+    case QImageReader::FileNotFoundError:
+    case QImageReader::DeviceError:
+        motivo = QStringLiteral("no se pudo leer");
+        break;
+    default:
+        motivo = QStringLiteral("error desconocido");
+        break;
+    }
+    throw plataforma::Error(errorImagenNoValida, QStringLiteral("aConexion"),
+                            QStringLiteral("La imagen no es válida: ") + motivo + QLatin1Char('.'));
 }
 
 // "1-5:6-8": the length of each item, in field order.
@@ -137,7 +149,7 @@ void exigeFichero(const QString& fichero)
 void abreDocumento(const QString& fichero)
 {
     exigeFichero(fichero);
-    if (!plataforma::abreConProgramaAsociado(fichero))
+    if (!plataforma::abreConProgramaAsociado(QFileInfo(fichero).absoluteFilePath()))
         throw plataforma::Error(errorFicheroNoEncontrado, QStringLiteral("aConexion"),
                                 QStringLiteral("No se pudo abrir el fichero ") + plataforma::nombreLegible(fichero) +
                                     QStringLiteral(": no hay ningún programa asociado a este tipo de fichero."));

@@ -325,10 +325,10 @@ void pruebaImagenes(aConexion& c, const QString& tipoBinario)
     EXPECT_TRUE(c.obtieneImagenMemoria((*rs)[QStringLiteral("foto")]).isNull());
     const auto& r = guion->registros();
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_TRUE(r[0].texto.startsWith(QStringLiteral("La imagen no es válida"))) << r[0].texto.toStdString();
+    EXPECT_EQ(r[0].texto, QStringLiteral("La imagen no es válida: su formato no se reconoce."));
     EXPECT_EQ(r[1].titulo, QStringLiteral("Error"));
     EXPECT_EQ(r[1].icono, plataforma::Icono::Exclamacion);
-    EXPECT_TRUE(r[1].texto.startsWith(QStringLiteral("La imagen no es válida"))) << r[1].texto.toStdString();
+    EXPECT_EQ(r[1].texto, r[0].texto);
 
     // A null field: no picture and nothing to say.
     rs->MoveNext();
@@ -395,7 +395,13 @@ TEST(Ficheros, AbrirDocumentoPideAlEscritorio)
     f.close();
 
     aConexion::abrirPdf(pdf);
-    aConexion::abrirFichero(pdf);
+    {
+        // A name relative to the current folder reaches the desktop whole.
+        const QString antes = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        aConexion::abrirFichero(QStringLiteral("factura #12 de 50%.pdf"));
+        QDir::setCurrent(antes);
+    }
     ASSERT_EQ(pedidas.size(), 2);
     for (const QUrl& u : pedidas) {
         EXPECT_TRUE(u.isLocalFile());

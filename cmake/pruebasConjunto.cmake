@@ -38,7 +38,7 @@ if(VOX9_NM)
   endfunction()
   _vox9_prueba_api(plataforma "plataforma::Variant::aTexto\\(\\);plataforma::interaccion\\(\\)"
     "${_vox9_interno};InteraccionQt;creaAplicacion;filtraAvisosSinPantalla" "")
-  _vox9_prueba_api(plataforma_ventanas "plataforma::creaAplicacion;plataforma::cargaTraduccionesQt;vtable for plataforma::InteraccionQt"
+  _vox9_prueba_api(plataforma_ventanas "plataforma::creaAplicacion;plataforma::cargaTraduccionesQt;plataforma::abreConProgramaAsociado;vtable for plataforma::InteraccionQt"
     "${_vox9_interno};iconoQt" "")
   _vox9_prueba_api(ado "ado::Connection::Open;ado::Recordset::MoveNext;ado::traduceCadena"
     "${_vox9_interno};::Filtro::;::Nucleo::;::Trabajador::;::Enlace::;::Cursor::" "")

@@ -203,6 +203,14 @@ QString entreLlaves(const QString& v)
     return '{' + QString(v).replace(QStringLiteral("}"), QStringLiteral("}}")) + '}';
 }
 
+QString valorCadena(const QString& v)
+{
+    if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('=')) || v.startsWith(QLatin1Char('{')) ||
+        v.startsWith(QLatin1Char('"')) || v.startsWith(QLatin1Char('\'')) || v != v.trimmed())
+        return entreLlaves(v);
+    return v;
+}
+
 CadenaTraducida traduceCadena(const QString& cadena)
 {
     CadenaTraducida t;

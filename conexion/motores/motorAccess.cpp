@@ -1,8 +1,10 @@
 // Engine 0: a Jet database file (Microsoft Access).
 
 #include "motores/motoresInternos.h"
+
 #include "motores/textoSql.h"
 
+#include <ado/cadena.h>
 #include <ado/recordset.h>
 
 namespace motores {
@@ -44,7 +46,7 @@ public:
     QString cadenaConexion(AjustesConexion& a) const override
     {
         return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;") + QStringLiteral(" Data Source=") +
-               a.directorioBD + a.baseDatos + QStringLiteral(";Persist Security Info=False");
+               ado::valorCadena(a.directorioBD + a.baseDatos) + QStringLiteral(";Persist Security Info=False");
     }
 
     // The text before the last "\" of the data source; all of it when it has none.

@@ -47,10 +47,10 @@ public:
         if (a.puerto == 1433)
             a.puerto = 3306;
         return QStringLiteral("Driver=") + ado::entreLlaves(a.driver.isEmpty() ? QStringLiteral("mySQL") : a.driver) +
-               QStringLiteral(";Server=") + a.servidor + QLatin1Char(';') + QStringLiteral("Port=") +
-               QString::number(a.puerto) + QStringLiteral(";Option=149512;Stmt=;Database=") + a.baseDatos +
-               QStringLiteral(";Uid=") + a.login + QStringLiteral(";Pwd=") + a.password +
-               QStringLiteral(";Option=3");
+               QStringLiteral(";Server=") + ado::valorCadena(a.servidor) + QLatin1Char(';') + QStringLiteral("Port=") +
+               QString::number(a.puerto) + QStringLiteral(";Option=149512;Stmt=;Database=") +
+               ado::valorCadena(a.baseDatos) + QStringLiteral(";Uid=") + ado::valorCadena(a.login) +
+               QStringLiteral(";Pwd=") + ado::valorCadena(a.password) + QStringLiteral(";Option=3");
     }
     QString ubicacion(const QString&) const override { return {}; }
 

@@ -1,8 +1,10 @@
 // Engine 3: Oracle, always through its own OLE DB provider.
 
 #include "motores/motoresInternos.h"
+
 #include "motores/textoSql.h"
 
+#include <ado/cadena.h>
 #include <ado/recordset.h>
 #include <plataforma/error.h>
 
@@ -67,10 +69,11 @@ public:
                    QStringLiteral("(ADDRESS_LIST=(ADDRESS=(PROTOCOL=TCP)(HOST=") + a.servidor +
                    QStringLiteral(")(PORT=") + QString::number(a.puerto) + QStringLiteral(")))") +
                    QStringLiteral("(CONNECT_DATA=(SERVER=DEDICATED)(SERVICE_NAME=") + a.sid +
-                   QStringLiteral(")));User Id=") + a.login + QStringLiteral(";Password=") + a.password +
-                   QLatin1Char(';');
-        return QStringLiteral("Provider=") + a.provider + QStringLiteral(";Data Source=") + a.servidor +
-               QStringLiteral(";User Id=") + a.login + QStringLiteral(";Password=") + a.password;
+                   QStringLiteral(")));User Id=") + ado::valorCadena(a.login) + QStringLiteral(";Password=") +
+                   ado::valorCadena(a.password) + QLatin1Char(';');
+        return QStringLiteral("Provider=") + a.provider + QStringLiteral(";Data Source=") + ado::valorCadena(a.servidor) +
+               QStringLiteral(";User Id=") + ado::valorCadena(a.login) + QStringLiteral(";Password=") +
+               ado::valorCadena(a.password);
     }
     QString ubicacion(const QString&) const override { return {}; }
 

@@ -2,8 +2,10 @@
 // comes in through ContextoDialecto::zonaHoraria).
 
 #include "motores/motoresInternos.h"
+
 #include "motores/textoSql.h"
 
+#include <ado/cadena.h>
 #include <ado/recordset.h>
 #include <plataforma/error.h>
 
@@ -47,15 +49,17 @@ public:
     // password but the optional encryption piece.
     QString cadenaConexion(AjustesConexion& a) const override
     {
-        QString s = QStringLiteral("Provider=") + a.provider + QLatin1Char(';');
+        using ado::valorCadena;
+        QString s = QStringLiteral("Provider=") + valorCadena(a.provider) + QLatin1Char(';');
         if (a.servidorRemoto)
             s += QStringLiteral("Network Library=DBMSSOCN;");
-        s += QStringLiteral("Data Source=") + a.servidor + QLatin1Char(',') + QString::number(a.puerto) +
+        s += QStringLiteral("Data Source=") + valorCadena(a.servidor + QLatin1Char(',') + QString::number(a.puerto)) +
              QLatin1Char(';');
         if (!a.lenguajeConexion.isEmpty())
-            s += QStringLiteral("Current Language=") + a.lenguajeConexion + QLatin1Char(';');
-        s += QStringLiteral("Initial Catalog=") + a.baseDatos + QLatin1Char(';') + QStringLiteral("User ID=") +
-             a.login + QLatin1Char(';') + QStringLiteral("Password=") + a.password;
+            s += QStringLiteral("Current Language=") + valorCadena(a.lenguajeConexion) + QLatin1Char(';');
+        s += QStringLiteral("Initial Catalog=") + valorCadena(a.baseDatos) + QLatin1Char(';') +
+             QStringLiteral("User ID=") + valorCadena(a.login) + QLatin1Char(';') + QStringLiteral("Password=") +
+             valorCadena(a.password);
         if (a.conexionEncriptada)
             s += QStringLiteral(";Encrypt=yes");
         return s;

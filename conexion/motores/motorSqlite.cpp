@@ -6,8 +6,10 @@
 // (datoTipo) as the same code.
 
 #include "motores/motoresInternos.h"
+
 #include "motores/textoSql.h"
 
+#include <ado/cadena.h>
 #include <ado/recordset.h>
 #include <plataforma/error.h>
 
@@ -99,9 +101,7 @@ public:
         QString fichero = a.baseDatos;
         if (!esRutaCompleta(fichero))
             fichero = carpetaBaseDatos(a.servidor.isEmpty() ? a.directorioBD : a.servidor) + fichero;
-        if (fichero.contains(QLatin1Char(';')))
-            fichero = QLatin1Char('"') + fichero + QLatin1Char('"');
-        return QStringLiteral("Provider=SQLite;Data Source=") + fichero + QStringLiteral(";Busy Timeout=") +
+        return QStringLiteral("Provider=SQLite;Data Source=") + ado::valorCadena(fichero) + QStringLiteral(";Busy Timeout=") +
                QString::number(esperaBloqueoMs);
     }
     // The folder of the file; empty for a name without one.

@@ -68,25 +68,17 @@ std::vector<EntradaConexion> leeBdstart(const QStringList& lineas, QStringList* 
     return entradas;
 }
 
-QString valorCadenaConexion(const QString& v)
-{
-    if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('=')) || v.startsWith(QLatin1Char('{')) ||
-        v.startsWith(QLatin1Char('"')) || v.startsWith(QLatin1Char('\'')) || v != v.trimmed())
-        return ado::entreLlaves(v);
-    return v;
-}
-
 QString cadenaEntradaConexion(const EntradaConexion& e)
 {
     QString servidor = e.servidor;
     if (!e.puerto.isEmpty())
         servidor += QLatin1Char(',') + e.puerto;
     QString s = QStringLiteral("Provider=") +
-                valorCadenaConexion(e.provider.isEmpty() ? QStringLiteral("SQLOLEDB.1") : e.provider) +
-                QStringLiteral(";uid=") + valorCadenaConexion(e.login) + QStringLiteral(";pwd=") +
-                valorCadenaConexion(e.password) + QStringLiteral(";database=") +
-                valorCadenaConexion(e.baseDatos.isEmpty() ? QStringLiteral("vox9") : e.baseDatos) + QLatin1Char(';') +
-                QStringLiteral("server=") + valorCadenaConexion(servidor);
+                ado::valorCadena(e.provider.isEmpty() ? QStringLiteral("SQLOLEDB.1") : e.provider) +
+                QStringLiteral(";uid=") + ado::valorCadena(e.login) + QStringLiteral(";pwd=") +
+                ado::valorCadena(e.password) + QStringLiteral(";database=") +
+                ado::valorCadena(e.baseDatos.isEmpty() ? QStringLiteral("vox9") : e.baseDatos) + QLatin1Char(';') +
+                QStringLiteral("server=") + ado::valorCadena(servidor);
     if (e.encriptado)
         s += QStringLiteral(";Encrypt=yes");
     s += QStringLiteral(";Current Language=Spanish");
@@ -98,9 +90,9 @@ QString cadenaDirectorioCentral(const QString& servidor, const QString& puesto)
     const DireccionServidor d = separaServidorCentral(servidor);
     return QStringLiteral("Provider=SQLOLEDB.1;Password=pe_n_drak_QWX7;") +
            QStringLiteral("User ID=dervanto;Initial Catalog=dervanto;Data Source=") +
-           valorCadenaConexion(d.anfitrion + QLatin1Char(',') + QString::number(d.puerto)) + QLatin1Char(';') +
+           ado::valorCadena(d.anfitrion + QLatin1Char(',') + QString::number(d.puerto)) + QLatin1Char(';') +
            QStringLiteral("Network Library=DBMSSOCN;Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;") +
-           QStringLiteral("Workstation ID=") + valorCadenaConexion(puesto) +
+           QStringLiteral("Workstation ID=") + ado::valorCadena(puesto) +
            QStringLiteral(";Use Encryption for Data=False;Tag with column collation when possible=False");
 }
 

@@ -9,6 +9,7 @@
 #include <plataforma/interaccion.h>
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -53,6 +54,30 @@ TEST(AConexionMariaDB, ConectaSincronoYAsincrono)
     EXPECT_FALSE(a.conectando());
     EXPECT_TRUE(a.conexionAbierta());
     EXPECT_FALSE(a.errorConexion());
+}
+
+// A password holding what a connection string reads (";", "=", "}", "{")
+// reaches the server whole.
+TEST(AConexionMariaDB, ClaveConSignosDeLaCadena)
+{
+    aConexion admin;
+    CONECTA_MARIADB(admin);
+    // (No blank at either end: the ODBC driver trims values even in braces.)
+    const QString clave = QStringLiteral("a;Uid=root}=b{");
+    const auto quita = [&] { admin.executeNR(QStringLiteral("DROP USER IF EXISTS 'vox9raro'@'%'")); };
+    quita();
+    admin.executeNR(QStringLiteral("CREATE USER 'vox9raro'@'%' IDENTIFIED BY ") + admin.literal(clave));
+    admin.executeNR(QStringLiteral("GRANT SELECT ON `%1`.* TO 'vox9raro'@'%'").arg(admin.baseDatos()));
+    const auto limpia = qScopeGuard(quita);
+
+    aConexion c;
+    ajustaMariaDB(c);
+    c.login(QStringLiteral("vox9raro"));
+    c.Password(clave);
+    c.conecta(true);
+    ASSERT_TRUE(c.conexionAbierta()) << c.mensajeErrorConexion().toStdString();
+    EXPECT_EQ(c.valorCampo(QStringLiteral("u"), QStringLiteral("SELECT CURRENT_USER() AS u")).aTexto(),
+              QStringLiteral("vox9raro@%"));
 }
 
 TEST(AConexionMariaDB, ReconectaTrasPerderLaSesion)

@@ -59,15 +59,24 @@ TEST(motoresCadena, CadenaDeCadaTipo)
          },
          "Provider=sqloledb.1;Data Source=srv\\INST,14330;Initial Catalog=db;User ID=u;Password=clave", 14330,
          "sqloledb.1"},
-        {"SQL Server con valores tal cual, sin escapar", 1,
+        // A value holding what the syntax reads goes in braces, "}" doubled:
+        // it can neither end early nor add keys.
+        {"SQL Server: valores con ';', '=' y '}' entre llaves", 1,
          [](AjustesConexion& a) {
              a.provider = "sqloledb.1";
-             a.password = "a;b=c";
+             a.password = "a;b=c}";
+             a.login = " u";
              a.lenguajeConexion = "us_english";
          },
-         "Provider=sqloledb.1;Data Source=srv,1433;Current Language=us_english;Initial Catalog=db;User ID=u;"
-         "Password=a;b=c",
+         "Provider=sqloledb.1;Data Source=srv,1433;Current Language=us_english;Initial Catalog=db;User ID={ u};"
+         "Password={a;b=c}}}",
          1433, "sqloledb.1"},
+        {"MySQL: una clave que intenta añadir otra", 2,
+         [](AjustesConexion& a) { a.password = "x;Uid=root"; a.baseDatos = "{db}"; },
+         "Driver={mySQL};Server=srv;Port=3306;Option=149512;Stmt=;Database={{db}}};Uid=u;Pwd={x;Uid=root};Option=3",
+         3306, ""},
+        {"Oracle: clave con ';'", 3, [](AjustesConexion& a) { a.password = "p;q"; },
+         "Provider=OraOLEDB.Oracle;Data Source=srv;User Id=u;Password={p;q}", 1521, "OraOLEDB.Oracle"},
         {"MySQL: 1433 pasa a 3306", 2, [](AjustesConexion&) {},
          "Driver={mySQL};Server=srv;Port=3306;Option=149512;Stmt=;Database=db;Uid=u;Pwd=clave;Option=3", 3306, ""},
         {"MySQL: otro puerto y driver", 2,
@@ -121,9 +130,9 @@ TEST(motoresCadena, CadenaDeCadaTipo)
              a.baseDatos = "sub/gestion.db";
          },
          "Provider=SQLite;Data Source=/opt/datos/sub/gestion.db;Busy Timeout=30000", 1433, ""},
-        {"SQLite: un ';' en la ruta va entre comillas", 4,
+        {"SQLite: un ';' en la ruta va entre llaves", 4,
          [](AjustesConexion& a) { a.baseDatos = "/tmp/a;b.db"; },
-         "Provider=SQLite;Data Source=\"/tmp/a;b.db\";Busy Timeout=30000", 1433, ""},
+         "Provider=SQLite;Data Source={/tmp/a;b.db};Busy Timeout=30000", 1433, ""},
         {"SQLite: base en memoria", 4, [](AjustesConexion& a) { a.baseDatos = ":memory:"; },
          "Provider=SQLite;Data Source=:memory:;Busy Timeout=30000", 1433, ""},
         {"Tipo desconocido: sin cadena", 7, [](AjustesConexion&) {}, "", 1433, ""},

@@ -311,6 +311,50 @@ TEST_P(Almacen, SustituirUnFichero)
     EXPECT_EQ(lee(QDir(local).filePath(QStringLiteral("vox9.exe"))), contenido(30000));
 }
 
+// A stored file deleted by the connection (aConexion::eliminafichero): its
+// blocks and its row go in one transaction. When the second statement
+// fails nothing is deleted and the file still comes down whole; once
+// deleted, the launcher's fetch of it fails cleanly and writes nothing.
+TEST_P(Almacen, EliminaFicheroDeUnaVez)
+{
+    const QByteArray datos = contenido(25000, 7);
+    sube(datos, QStringLiteral("borrar.bin"), QStringLiteral("Sistema"));
+    sube("queda", QStringLiteral("queda.txt"), QStringLiteral("Sistema"));
+    const int32_t cod = codigoDe(QStringLiteral("borrar.bin"));
+    const QString bloques = QStringLiteral(" WHERE codFichero=%1").arg(cod);
+    const QString bajado = QDir(local).filePath(QStringLiteral("borrar.bin"));
+
+    // The engine refuses to delete the row: the blocks stay with it.
+    const bool mariadb = QString::fromLatin1(GetParam()) == QLatin1String("mariadb");
+    c.executeNR(mariadb ? QStringLiteral("CREATE TRIGGER tNoBorrar BEFORE DELETE ON tFicheros FOR EACH ROW "
+                                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='borrado no permitido'")
+                        : QStringLiteral("CREATE TRIGGER tNoBorrar BEFORE DELETE ON tFicheros "
+                                         "BEGIN SELECT RAISE(ABORT,'borrado no permitido'); END"));
+    EXPECT_THROW(c.eliminafichero(cod), plataforma::Error);
+    EXPECT_EQ(c.nRegistros(QStringLiteral("tDatosFichero"), bloques), 3);
+    EXPECT_EQ(codigoDe(QStringLiteral("borrar.bin")), cod);
+    ASSERT_TRUE(s.descarga(QStringLiteral("borrar.bin"), QStringLiteral("Sistema"), local));
+    EXPECT_EQ(lee(bajado), datos);
+    ASSERT_TRUE(QFile::remove(bajado));
+    c.executeNR(QStringLiteral("DROP TRIGGER tNoBorrar"));
+
+    c.eliminafichero(cod);
+    EXPECT_EQ(c.nRegistros(QStringLiteral("tDatosFichero"), bloques), 0);
+    EXPECT_EQ(c.nRegistros(QStringLiteral("tFicheros"), bloques), 0);
+    QSignalSpy estado(&s, &cDervanto::estado);
+    EXPECT_FALSE(s.descarga(QStringLiteral("borrar.bin"), QStringLiteral("Sistema"), local));
+    ASSERT_EQ(estado.size(), 1);
+    EXPECT_EQ(estado[0][0].toString(), QStringLiteral("No se encontró el fichero:Sistema/borrar.bin"));
+    EXPECT_TRUE(estado[0][1].toBool());
+    EXPECT_FALSE(s.descargando());
+    EXPECT_EQ(ficherosEscritos(), "");   // nothing written for it
+    // The other file is untouched, and no transaction was left open.
+    ASSERT_TRUE(s.descarga(QStringLiteral("queda.txt"), QStringLiteral("Sistema"), local));
+    EXPECT_EQ(lee(QDir(local).filePath(QStringLiteral("queda.txt"))), QByteArray("queda"));
+    EXPECT_NO_THROW(c.con().BeginTrans());
+    c.con().RollbackTrans();
+}
+
 // Replacing a file and deleting one are each one unit of work: a failure on
 // the server half-way (a trigger here) leaves the old file whole.
 TEST_P(Almacen, SustituirYBorrarSonTodoONada)

@@ -53,4 +53,9 @@ QString cadenaSinClaves(const QString& cadena);
 // written "}}"): nothing in the value can close the braces and add keys.
 ADO_EXPORT QString entreLlaves(const QString& valor);
 
+// A value placed in a connection string as its syntax allows: as it is when
+// it holds nothing the syntax reads, otherwise in braces (see entreLlaves),
+// so that a ";" or "=" inside a password cannot end it or add keys.
+ADO_EXPORT QString valorCadena(const QString& valor);
+
 }  // namespace ado

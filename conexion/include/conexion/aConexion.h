@@ -17,6 +17,8 @@
 //   aConexion_inspeccion.cpp  schema inspection (tables, columns, keys)
 //   aConexion_politica.cpp    sequences, versions, roles, audits, copies
 //   aConexion_controles.cpp   results bound to combos, lists and grids
+//   aConexion_ficheros.cpp    pictures, fixed-width and clipboard tables,
+//                             documents, stored files
 //
 // Everything runs on the thread that owns the object. Members that "raise"
 // throw plataforma::Error (or ado::Error, which derives from it).
@@ -468,18 +470,30 @@ public:
     // The same, decoded in memory; a failure is shown in a warning box.
     QImage obtieneImagenMemoria(const ado::Field& campo);
     // Fixed-width lines into `tabla`, field by field ("1-5:6-8": only each
-    // item's length counts), with the progress window. False after showing
-    // the failure; the rows saved before it stay.
+    // item's length counts), with the progress window. A line feed ends a
+    // line: the empty lines at the end of the data (after a final line
+    // feed) are no records; an empty line between others is a record whose
+    // fields are all null. Rows are committed in groups (inside a
+    // transaction the caller has open, they are the caller's to commit).
+    // False after showing the failure, with how many records were loaded;
+    // the rows saved before it stay.
     bool cargaTablaTextoFijo(const QString& tabla, const QString& definicion, const QString& datos,
                              QWidget* padre);
     // A temporary table (cod, c0, c1, ...) from cells copied to the
-    // clipboard; returns its name, also when the clipboard was empty.
+    // clipboard, named "tExt_" + the date and time as the engine names its
+    // temporary tables ("#tExt_..." on SQL Server); returns its name, also
+    // when the clipboard was empty. A row with more cells than the first
+    // raises (the rows before it stay).
     QString excelTemporal();
-    // Opens the file with the desktop's associated program.
+    // Opens the file with the desktop's associated program
+    // (plataforma::abreConProgramaAsociado). A missing file, or one the
+    // desktop cannot open, raises error 53 with a Spanish description.
     static void abrirPdf(const QString& fichero);
     static void abrirFichero(const QString& fichero);
     // Deletes a stored file of the file store: its blocks and its row, in
-    // one transaction.
+    // one transaction, undone as a whole when either statement fails; the
+    // failure is raised. Inside a transaction the caller has open, the two
+    // statements are part of it and the caller ends it.
     void eliminafichero(int32_t codFichero);
 
     // ---------------------------------------------------------------------

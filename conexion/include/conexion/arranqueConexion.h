@@ -39,11 +39,6 @@ struct EntradaConexion {
 // no "=" is ignored and described in `avisos` (also in the debug output).
 CONEXION_EXPORT std::vector<EntradaConexion> leeBdstart(const QStringList& lineas, QStringList* avisos = nullptr);
 
-// A value placed in a connection string as its syntax allows: as it is when
-// it holds nothing the syntax reads, otherwise in braces ("}" doubled), so
-// that a ";" or "=" inside a password cannot end it or add keys.
-CONEXION_EXPORT QString valorCadenaConexion(const QString& valor);
-
 // The connection string of an entry (its provider, or "SQLOLEDB.1"; its
 // database, or "vox9"; the port after the server when there is one).
 CONEXION_EXPORT QString cadenaEntradaConexion(const EntradaConexion& e);

@@ -171,10 +171,9 @@ ResultadoPreparacion preparaDatos(aConexion& c)
                     f.Item(QStringLiteral("Credito")).setValue(int32_t(500 * (1 + cod % 9)));
                     f.Item(QStringLiteral("Activo")).setValue(c.bolv(cod % 7 != 0));
                     f.Item(QStringLiteral("Alta")).setValue(QDate(2019 + cod % 6, 1 + cod % 12, 1 + cod % 28));
-                    // Every customer but the last of each province has a photo.
+                    // Every customer but the third of each province has a photo.
                     f.Item(QStringLiteral("Foto"))
-                        .setValue(i + 1 < kClientesPorProvincia ? plataforma::Variant(fotoCliente(nombre))
-                                                                : plataforma::Variant::nulo());
+                        .setValue(i != 2 ? plataforma::Variant(fotoCliente(nombre)) : plataforma::Variant::nulo());
                     rs->Update();
                     ++r.clientes;
                 }

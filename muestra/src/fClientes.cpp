@@ -1,6 +1,7 @@
 #include "fClientes.h"
 
 #include "arranqueMuestra.h"
+#include "datosMuestra.h"
 #include "fVistaPrevia.h"
 #include "informeClientes.h"
 
@@ -10,9 +11,13 @@
 #include <controles/rejilla.h>
 #include <plataforma/error.h>
 #include <plataforma/programa.h>
+#include <plataforma/texto1252.h>
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +28,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,6 +37,8 @@ namespace {
 using plataforma::Variant;
 
 constexpr int kLadoFoto = 96;
+// A file to import is read whole: beyond this it is refused.
+constexpr qint64 kMaximoImportacion = 16 * 1024 * 1024;
 
 QString texto(const Variant& v)
 {
@@ -102,6 +110,7 @@ fClientes::fClientes(aConexion& c, QWidget* padre) : QWidget(padre), c_(c)
 
     bNuevo_ = con(new QPushButton(QStringLiteral("Nuevo")), "bNuevo");
     bGuardar_ = con(new QPushButton(QStringLiteral("Guardar")), "bGuardar");
+    bImportar_ = con(new QPushButton(QStringLiteral("Importar")), "bImportar");
     bImprimir_ = con(new QPushButton(QStringLiteral("Imprimir")), "bImprimir");
     eEstado_ = con(new QLabel, "eEstado");
 
@@ -112,6 +121,7 @@ fClientes::fClientes(aConexion& c, QWidget* padre) : QWidget(padre), c_(c)
     botones->addWidget(bNuevo_);
     botones->addWidget(bGuardar_);
     botones->addStretch(1);
+    botones->addWidget(bImportar_);
     botones->addWidget(bImprimir_);
     auto* capa = new QVBoxLayout(this);
     capa->addLayout(arriba);
@@ -129,6 +139,13 @@ fClientes::fClientes(aConexion& c, QWidget* padre) : QWidget(padre), c_(c)
             });
     connect(bNuevo_, &QPushButton::clicked, this, [this] { nuevo(); });
     connect(bGuardar_, &QPushButton::clicked, this, [this] { guardar(); });
+    connect(bImportar_, &QPushButton::clicked, this, [this] {
+        const QString fichero = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Importar clientes"), QString(),
+            QStringLiteral("Ficheros de texto (*.txt *.dat);;Todos los ficheros (*)"));
+        if (!fichero.isEmpty())
+            importa(fichero);
+    });
     connect(bImprimir_, &QPushButton::clicked, this, [this] { imprimir(); });
 
     // The registry's keep-alive: every fifth call stamps the row and reads
@@ -262,7 +279,9 @@ void fClientes::muestraCliente(int32_t cod)
         hActivo_->setChecked(!activo.esNull() && c_.bolActivo(activo));
         const Variant alta = f.Item(QStringLiteral("Alta")).Value();
         fAlta_->setDate(alta.esNull() ? QDate::currentDate() : alta.aFecha().date());
-        muestraFoto(QImage());
+        // A picture that cannot be read has been shown as an error: the
+        // rest of the record is still there.
+        muestraFoto(c_.obtieneImagenMemoria(f.Item(QStringLiteral("Foto"))));
         marcoFicha_->setTitle(QStringLiteral("Ficha del cliente %1").arg(cod));
     } catch (const plataforma::Error& e) {
         modTorvask1::mensajeAplicacion(QStringLiteral("No se pudo leer el cliente %1:\r").arg(cod) + e.descripcion());
@@ -348,6 +367,48 @@ bool fClientes::guardar()
     cargaRejilla(cod);
     estado(QStringLiteral("Cliente %1 guardado.").arg(cod));
     return true;
+}
+
+bool fClientes::importa(const QString& fichero)
+{
+    QFile f(fichero);
+    if (!f.open(QIODevice::ReadOnly)) {
+        modTorvask1::mensajeAplicacion(QStringLiteral("No se puede leer el fichero %1:\r").arg(fichero) + f.errorString());
+        return false;
+    }
+    if (f.size() > kMaximoImportacion) {
+        modTorvask1::mensajeAplicacion(QStringLiteral("El fichero %1 es demasiado grande para importarlo (más de %2 MB).")
+                                           .arg(fichero)
+                                           .arg(kMaximoImportacion / (1024 * 1024)));
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString datos = utf8.decode(bytes);
+    if (utf8.hasError())
+        datos = plataforma::desdeWindows1252(bytes);
+    if (datos.startsWith(QChar(0xFEFF)))
+        datos.remove(0, 1);
+
+    int32_t antes = 0;
+    try {
+        antes = c_.nRegistros(QStringLiteral("tClientes"), QString());
+    } catch (const plataforma::Error& e) {
+        modTorvask1::mensajeAplicacion(QStringLiteral("No se pudieron leer los clientes:\r") + e.descripcion());
+        return false;
+    }
+    const bool ok = c_.cargaTablaTextoFijo(QStringLiteral("tClientes"), kDefinicionImportacion, datos, this);
+    int32_t despues = antes;
+    try {
+        despues = c_.nRegistros(QStringLiteral("tClientes"), QString());
+    } catch (const plataforma::Error&) {
+    }
+    cargaRejilla(codCliente_);
+    estado(QStringLiteral("Importados %1 clientes de %2%3")
+               .arg(despues - antes)
+               .arg(QFileInfo(fichero).fileName())
+               .arg(ok ? QStringLiteral(".") : QStringLiteral(": la importación no terminó.")));
+    return ok;
 }
 
 fVistaPrevia* fClientes::imprimir()

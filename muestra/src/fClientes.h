@@ -4,11 +4,15 @@
 // customer chosen in the grid fills the form (marcoFicha), whose controls
 // carry the tags through which "Guardar" writes them into the record
 // (aConexion::grabaDatos); "Nuevo" empties the form for a new customer;
+// The photo comes from the record's blob field (aConexion::obtieneImagenMemoria).
+// "Importar" loads customers from a fixed-width text file
+// (aConexion::cargaTablaTextoFijo, layout kDefinicionImportacion);
 // "Imprimir" lays the province's list out with rolvex and opens its preview.
 //
 // Controls by objectName: cProvincias, grClientes, marcoFicha with tNombre
 // (T), tCiudad (T), tTelefono (T), cCodProvincia (C), nCredito (N),
-// hActivo (H), fAlta (F); imgFoto, bNuevo, bGuardar, bImprimir, eEstado.
+// hActivo (H), fAlta (F); imgFoto, bNuevo, bGuardar, bImportar, bImprimir,
+// eEstado.
 
 #include <QWidget>
 
@@ -52,6 +56,11 @@ public:
     // What the buttons do.
     void nuevo();
     bool guardar();
+    // Loads the customers of a fixed-width file (one a line: code 1-6, name
+    // 7-46, city 47-76, telephone 77-91, province 92-93), in UTF-8 or, when
+    // it is not valid UTF-8, Windows-1252. False after telling the user; the
+    // lines loaded before a failure stay. The button asks for the file.
+    bool importa(const QString& fichero);
     // Opens the preview of the province's customer list; null when there
     // is nothing to list or no printer to lay it out for (the user was told).
     fVistaPrevia* imprimir();
@@ -81,6 +90,7 @@ private:
     QLabel* eEstado_;
     QPushButton* bNuevo_;
     QPushButton* bGuardar_;
+    QPushButton* bImportar_;
     QPushButton* bImprimir_;
     QTimer* timHit_;
     int32_t codCliente_ = 0;

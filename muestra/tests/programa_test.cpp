@@ -164,6 +164,9 @@ TEST_F(Programa, DervantoLaTraeYLaArrancaConLaAccionE)
     const QStringList lineas = texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lineas.size(), 2) << texto.toStdString();
     EXPECT_TRUE(lineas[0].startsWith(QStringLiteral("Ventana \"Clientes"))) << lineas[0].toStdString();
+    // The customer in the form, with the photo read from its blob field.
+    EXPECT_TRUE(lineas[0].contains(QStringLiteral("ficha del cliente 42, \"Almacenes Gómez Muñoz\", con foto de 96x96")))
+        << lineas[0].toStdString();
     EXPECT_EQ(lineas[1], QStringLiteral("vox9-muestra terminó con el código 0."));
 
     aConexion c;

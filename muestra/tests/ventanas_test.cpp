@@ -10,9 +10,12 @@
 #include <controles/datos.h>
 #include <controles/rejilla.h>
 #include <plataforma/interaccion.h>
+#include <plataforma/texto1252.h>
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -231,6 +234,106 @@ TEST_F(Muestra, ImprimirAbreLaVistaPreviaDelListado)
     EXPECT_TRUE(textos.back().contains(QStringLiteral("Total de clientes: 156")));
     const QString todo = textos.join(QLatin1Char('\n'));
     EXPECT_EQ(todo.count(QStringLiteral("Cliente 1149")), 1);
+}
+
+TEST_F(Muestra, LaFotoSaleDelCampoBinario)
+{
+    plataforma::InteraccionGuionadaTemporal guion;
+    // Customer 1 has the photo the data were prepared with; customer 3 (the
+    // third of its province) none; customer 2's bytes are no picture at all.
+    c.executeNR(QStringLiteral("UPDATE tClientes SET Foto=X'6E6F20736F7920756E61206661746F' WHERE codCliente=2"));
+    fClientes w(c);
+    ASSERT_TRUE(w.carga());
+    auto* rejilla = hijo<controles::Rejilla>(w, "grClientes");
+    auto* foto = hijo<QLabel>(w, "imgFoto");
+    ASSERT_TRUE(rejilla && foto);
+    hijo<controles::DataCombo>(w, "cProvincias")->setBoundText(QStringLiteral("28"));
+    // As the user picks a row: the one picked replaces the selection.
+    auto elige = [&](int32_t cod) {
+        guion->olvida();
+        rejilla->clearSelection();
+        rejilla->setIsSelected(rejilla->FindRow(cod), true);
+        ASSERT_EQ(w.codCliente(), cod);
+    };
+
+    QImage esperada;
+    ASSERT_TRUE(esperada.loadFromData(fotoCliente(c.contenido(QStringLiteral("Nombre"),
+                                                                  QStringLiteral("SELECT Nombre FROM tClientes WHERE codCliente=1"))
+                                                      .aTexto())));
+    elige(1);
+    const QImage vista = w.foto();
+    ASSERT_EQ(vista.size(), QSize(96, 96));
+    // Inside the disc and a corner outside it, as drawn.
+    EXPECT_EQ(vista.pixelColor(48, 20).rgb(), esperada.pixelColor(48, 20).rgb());
+    EXPECT_EQ(qAlpha(vista.pixel(1, 1)), 0);
+    EXPECT_TRUE(guion->registros().empty());
+
+    elige(3);
+    EXPECT_TRUE(w.foto().isNull());
+    EXPECT_EQ(foto->text(), QStringLiteral("Sin foto"));
+    EXPECT_TRUE(guion->registros().empty());
+
+    // Bytes that are no picture: said once, and the record is shown all the same.
+    elige(2);
+    EXPECT_TRUE(w.foto().isNull());
+    EXPECT_EQ(guion->registros().size(), 1u);
+    EXPECT_EQ(hijo<QLineEdit>(w, "tNombre")->text(),
+              c.contenido(QStringLiteral("Nombre"), QStringLiteral("SELECT Nombre FROM tClientes WHERE codCliente=2")).aTexto());
+}
+
+TEST_F(Muestra, ImportarCargaElFicheroDeAnchoFijo)
+{
+    plataforma::InteraccionGuionadaTemporal guion;
+    fClientes w(c);
+    ASSERT_TRUE(w.carga());
+    auto linea = [](int cod, const QString& nombre, const QString& ciudad, const QString& tel, int prov) {
+        return QString::number(cod).leftJustified(6) + nombre.leftJustified(40) + ciudad.leftJustified(30) +
+               tel.leftJustified(15) + QString::number(prov).rightJustified(2);
+    };
+    const QString texto = linea(201, QStringLiteral("Cerrajería Núñez"), QStringLiteral("Avilés"),
+                                QStringLiteral("985 111 222"), 33) +
+                          QStringLiteral("\r\n") +
+                          linea(202, QStringLiteral("Pinturas Ibáñez"), QStringLiteral("Gijón"), QString(), 33) +
+                          QStringLiteral("\r\n");
+    // A legacy export in Windows-1252, and the same in UTF-8.
+    const QString f1252 = dir.filePath(QStringLiteral("clientes1252.txt"));
+    QFile a(f1252);
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    a.write(plataforma::aWindows1252(texto));
+    a.close();
+
+    EXPECT_TRUE(w.importa(f1252)) << (guion->mensajes().empty() ? std::string() : guion->mensajes().front().toStdString());
+    EXPECT_EQ(c.contenido(QStringLiteral("Nombre"), QStringLiteral("SELECT Nombre FROM tClientes WHERE codCliente=201"))
+                  .aTexto(),
+              QStringLiteral("Cerrajería Núñez"));
+    EXPECT_EQ(c.contenido(QStringLiteral("Ciudad"), QStringLiteral("SELECT Ciudad FROM tClientes WHERE codCliente=202"))
+                  .aTexto(),
+              QStringLiteral("Gijón"));
+    EXPECT_TRUE(c.contenido(QStringLiteral("Telefono"), QStringLiteral("SELECT Telefono FROM tClientes WHERE codCliente=202"))
+                    .esNull());
+    EXPECT_EQ(c.nRegistros(QStringLiteral("tClientes"), QString()), 50);
+    // The grid shows them among Asturias' customers.
+    auto* rejilla = hijo<controles::Rejilla>(w, "grClientes");
+    EXPECT_GT(rejilla->FindRow(201), 0);
+    EXPECT_GT(rejilla->FindRow(202), 0);
+
+    // The same codes again: the database refuses the first, the user is told,
+    // nothing is added.
+    guion->olvida();
+    const QString futf8 = dir.filePath(QStringLiteral("clientes.txt"));
+    QFile b(futf8);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write(texto.toUtf8());
+    b.close();
+    EXPECT_FALSE(w.importa(futf8));
+    EXPECT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(c.nRegistros(QStringLiteral("tClientes"), QString()), 50);
+
+    // A file that is not there.
+    guion->olvida();
+    EXPECT_FALSE(w.importa(dir.filePath(QStringLiteral("no-hay.txt"))));
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_TRUE(guion->mensajes().front().startsWith(QStringLiteral("No se puede leer el fichero")));
 }
 
 }  // namespace

@@ -373,20 +373,15 @@ bool cDervanto::bajaFichero(int32_t codFichero, const QString& directorioLocal, 
     }
 }
 
+// Blocks and row in one transaction (or in the caller's, when one is open).
 void cDervanto::eliminafichero(int32_t codFichero)
-{
-    enUnaTransaccion([&] { borraFichero(codFichero); });
-}
-
-void cDervanto::borraFichero(int32_t codFichero)
 {
     qCDebug(lcAlmacen) << "Borra el fichero" << codFichero;
     ado::Connection& c = con().con();
     const int antes = c.CommandTimeout();
     c.setCommandTimeout(120);
     const auto restaura = qScopeGuard([&] { c.setCommandTimeout(antes); });
-    con().executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=") + QString::number(codFichero));
-    con().executeNR(QStringLiteral("DELETE FROM tFicheros WHERE codFichero=") + QString::number(codFichero));
+    con().eliminafichero(codFichero);
 }
 
 void cDervanto::enUnaTransaccion(const std::function<void()>& pasos)
@@ -663,7 +658,7 @@ bool cDervanto::terminaSubida()
     // in between must not leave the store without the file.
     enUnaTransaccion([&] {
         if (s.codReemplazado > 0)
-            borraFichero(s.codReemplazado);
+            eliminafichero(s.codReemplazado);
         con().executeNR(QStringLiteral("UPDATE tFicheros SET nombre=") + con().literal(s.nombre) +
                         QStringLiteral(" WHERE codFichero=") + QString::number(codFicheroSubido_));
     });

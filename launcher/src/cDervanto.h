@@ -114,8 +114,6 @@ private:
     aConexion& con();
     bool escribeBloque();
     bool terminaSubida();
-    // Deletes a stored file's blocks and row (inside the caller's transaction).
-    void borraFichero(int32_t codFichero);
     // Runs `pasos` as one unit of work: all of it stays, or none of it.
     void enUnaTransaccion(const std::function<void()>& pasos);
     void fallaSubida(const QString& descripcion);

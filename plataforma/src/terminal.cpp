@@ -43,7 +43,9 @@ public:
         if (tcgetattr(STDIN_FILENO, &antes_) == 0) {
             termios t = antes_;
             t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            cambiado_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &t) == 0;
+            // TCSANOW, not TCSAFLUSH: what was typed ahead is the answer,
+            // not something to throw away.
+            cambiado_ = tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0;
         }
 #endif
     }
@@ -54,7 +56,7 @@ public:
 #ifdef _WIN32
         SetConsoleMode(entrada_, modo_);
 #else
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes_);
+        tcsetattr(STDIN_FILENO, TCSANOW, &antes_);
 #endif
         // The Enter that was not echoed.
         std::fputs("\n", stdout);
@@ -102,9 +104,11 @@ QString lineaVersion()
 
 bool leeDelTerminal(const QString& etiqueta, QString& linea, bool oculta)
 {
+    // Echo goes off before the question shows, so that nothing typed in
+    // answer to it is ever echoed.
+    SinEco sinEco(oculta);
     std::fputs(etiqueta.toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
-    SinEco sinEco(oculta);
     std::string leido;
     int c = 0;
     while ((c = std::fgetc(stdin)) != EOF && c != '\n')

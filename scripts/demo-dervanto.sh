@@ -10,6 +10,12 @@
 #   trabajo/demo/puesto/              the workstation: dervanto, dervanto.ini,
 #                                     vox9.exe, vox9-muestra.log
 set -euo pipefail
+# Qt wants a private runtime folder; a bare root shell (a container) has none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 RAIZ=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${VOX9_BUILD:-$RAIZ/build}}
 DEMO=$RAIZ/trabajo/demo

@@ -568,10 +568,13 @@ bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QS
 
         if (asincronamente)
             return false;
-        // Blocks are committed in groups: a commit per block costs the
-        // engine a write to disk each time.
+        // Blocks are committed in groups, by time and by count (see
+        // kMsPorTransaccion): a commit per block costs the engine a write to
+        // disk each time.
         ado::Connection& cx = con().con();
         bool abierta = false;
+        int32_t confirmados = 0;
+        int64_t confirmado = plataforma::milisegundosMonotonicos();
         {
             // A failure half-way leaves no transaction open behind it.
             const auto deshaz = qScopeGuard([&] {
@@ -589,7 +592,10 @@ bool cDervanto::subeFichero(int32_t codCarpeta, const QString& fichero, const QS
                 }
                 if (!escribeBloque())
                     break;
-                if (s.cuenta % kBloquesPorTransaccion == 0) {
+                const int64_t ahora = plataforma::milisegundosMonotonicos();
+                if (s.cuenta - confirmados >= kBloquesPorTransaccion || ahora - confirmado >= kMsPorTransaccion) {
+                    confirmados = s.cuenta;
+                    confirmado = ahora;
                     abierta = false;
                     cx.CommitTrans();
                 }

@@ -37,9 +37,14 @@ public:
     // Blocks read per statement: bounded memory on every driver, whatever
     // the driver does with a result set.
     static constexpr int kBloquesPorLectura = 256;
-    // Blocks written per transaction by a one-call upload (10 MiB): each
-    // commit costs the engine a write to disk.
-    static constexpr int kBloquesPorTransaccion = 1024;
+    // A one-call upload commits what it has written every kMsPorTransaccion
+    // or every kBloquesPorTransaccion blocks (80 MiB), whichever comes first:
+    // other sessions of the database (workstations fetching, on SQLite even
+    // readers) never wait long for the upload, and each transaction stays
+    // bounded; a fast upload is one transaction, as each commit costs the
+    // engine a write to disk.
+    static constexpr int kMsPorTransaccion = 500;
+    static constexpr int kBloquesPorTransaccion = 8192;
 
     explicit cDervanto(QObject* parent = nullptr);
     ~cDervanto() override;

@@ -7,6 +7,7 @@
 
 #include <plataforma/compresor.h>
 #include <plataforma/error.h>
+#include <plataforma/eventos.h>
 #include <plataforma/interaccion.h>
 #include <plataforma/sistema.h>
 
@@ -17,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 
 namespace {
 
@@ -388,6 +390,50 @@ TEST_P(Almacen, SustituirYBorrarSonTodoONada)
     falla("DELETE");
     EXPECT_THROW(s.eliminafichero(primero), plataforma::Error);
     sigueEntero();
+}
+
+// A long upload commits along the way (every half second), so that another
+// session sees its blocks before it ends; a quick one is one transaction.
+TEST_P(Almacen, SubidaLargaConfirmaPorElCamino)
+{
+    aConexion otra;
+    if (QString::fromLatin1(GetParam()) == QLatin1String("mariadb")) {
+        ajustaMariaDB(otra);
+        otra.baseDatos(c.baseDatos());
+    } else {
+        ajustaSqlite(otra, dir, QStringLiteral("almacen.db"));
+    }
+    otra.conecta(true);
+    ASSERT_TRUE(otra.conexionAbierta()) << otra.mensajeErrorConexion().toStdString();
+    const auto bloquesVistos = [&] {
+        return otra.nRegistros(QStringLiteral("tDatosFichero"),
+                               QStringLiteral(" WHERE codFichero=") + QString::number(s.codFicheroSubido()));
+    };
+    const QString origen = dir.filePath(QStringLiteral("lento"));
+    escribe(origen, contenido(40 * cDervanto::kTamañoBloque));
+    int32_t vistosAlFinal = -1;
+    const auto lenta = QObject::connect(&s, &cDervanto::progreso, &s, [&](float avance) {
+        QThread::msleep(30);  // 40 blocks: 1.2 s
+        if (avance >= 1.0f && vistosAlFinal < 0)
+            vistosAlFinal = bloquesVistos();
+    });
+    ASSERT_TRUE(s.subeFichero(1, origen, QStringLiteral("lento.bin"), false, false));
+    QObject::disconnect(lenta);
+    EXPECT_GE(vistosAlFinal, 10);
+    EXPECT_LT(vistosAlFinal, 40);
+    EXPECT_EQ(bloquesVistos(), 40);
+
+    // Quick: nothing of it is seen until it ends.
+    escribe(origen, contenido(40 * cDervanto::kTamañoBloque, 5));
+    vistosAlFinal = -1;
+    QObject::connect(&s, &cDervanto::progreso, &s, [&](float avance) {
+        if (avance >= 1.0f && vistosAlFinal < 0)
+            vistosAlFinal = bloquesVistos();
+    });
+    const int64_t inicio = plataforma::milisegundosMonotonicos();
+    ASSERT_TRUE(s.subeFichero(1, origen, QStringLiteral("rapido.bin"), false, false));
+    if (plataforma::milisegundosMonotonicos() - inicio < cDervanto::kMsPorTransaccion - 100)
+        EXPECT_EQ(vistosAlFinal, 0);
 }
 
 TEST_P(Almacen, SubidaPasoAPaso)

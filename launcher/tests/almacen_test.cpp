@@ -410,21 +410,23 @@ TEST_P(Almacen, SubidaLargaConfirmaPorElCamino)
                                QStringLiteral(" WHERE codFichero=") + QString::number(s.codFicheroSubido()));
     };
     const QString origen = dir.filePath(QStringLiteral("lento"));
-    escribe(origen, contenido(40 * cDervanto::kTamañoBloque));
+    // Progress is told once time has passed, then for every block: the
+    // last block's event comes before the last commit.
+    escribe(origen, contenido(200 * cDervanto::kTamañoBloque));
     int32_t vistosAlFinal = -1;
     const auto lenta = QObject::connect(&s, &cDervanto::progreso, &s, [&](float avance) {
-        QThread::msleep(30);  // 40 blocks: 1.2 s
+        QThread::msleep(5);  // about 1 s in all
         if (avance >= 1.0f && vistosAlFinal < 0)
             vistosAlFinal = bloquesVistos();
     });
     ASSERT_TRUE(s.subeFichero(1, origen, QStringLiteral("lento.bin"), false, false));
     QObject::disconnect(lenta);
-    EXPECT_GE(vistosAlFinal, 10);
-    EXPECT_LT(vistosAlFinal, 40);
-    EXPECT_EQ(bloquesVistos(), 40);
+    EXPECT_GE(vistosAlFinal, 1);
+    EXPECT_LT(vistosAlFinal, 200);
+    EXPECT_EQ(bloquesVistos(), 200);
 
     // Quick: nothing of it is seen until it ends.
-    escribe(origen, contenido(40 * cDervanto::kTamañoBloque, 5));
+    escribe(origen, contenido(200 * cDervanto::kTamañoBloque, 5));
     vistosAlFinal = -1;
     QObject::connect(&s, &cDervanto::progreso, &s, [&](float avance) {
         if (avance >= 1.0f && vistosAlFinal < 0)

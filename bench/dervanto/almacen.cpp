@@ -296,24 +296,48 @@ void mide(const QString& nombre, const QString& linea, const QTemporaryDir& dir,
     Serie subeClase, bajaClase, subeLib, bajaLib;
     Serie cpuSubeClase, cpuBajaClase, cpuSubeLib, cpuBajaLib;
     Serie bajaSegura, cpuBajaSegura;
+    // Which goes first changes run by run: the one just after an upload
+    // meets the engine (and the disk) still writing it.
     for (int i = 0; i < veces; ++i) {
         a.vacia();
-        subeClase.t.push_back(segundos([&] {
-            if (!a.s.subeFichero(1, origen, QStringLiteral("f.bin"), false, false))
-                std::exit(2);
-        }, &cpuSubeClase.t));
+        const auto subeNuestra = [&] {
+            subeClase.t.push_back(segundos([&] {
+                if (!a.s.subeFichero(1, origen, QStringLiteral("f.bin"), false, false))
+                    std::exit(2);
+            }, &cpuSubeClase.t));
+        };
+        const auto subeSuya = [&] { subeLib.t.push_back(segundos([&] { subeC(origen, 999); }, &cpuSubeLib.t)); };
+        if (i % 2 == 0) {
+            subeNuestra();
+            subeSuya();
+        } else {
+            subeSuya();
+            subeNuestra();
+        }
         const int codigo = a.s.codFicheroSubido();
-        bajaClase.t.push_back(segundos([&] {
-            if (!a.s.descarga(QStringLiteral("f.bin"), QString(), local))
-                std::exit(3);
-        }, &cpuBajaClase.t));
-        if (QFile(local + QStringLiteral("/f.bin")).size() != bytes)
-            std::exit(4);
-        bajaLib.t.push_back(segundos([&] { bajaC(dir.filePath(QStringLiteral("c.bin")), codigo, false); }, &cpuBajaLib.t));
-        bajaSegura.t.push_back(
-            segundos([&] { bajaC(dir.filePath(QStringLiteral("c.bin")), codigo, true); }, &cpuBajaSegura.t));
-        a.c.executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=999"));
-        subeLib.t.push_back(segundos([&] { subeC(origen, 999); }, &cpuSubeLib.t));
+        const std::function<void()> bajadas[] = {
+            [&] {
+                bajaClase.t.push_back(segundos([&] {
+                    if (!a.s.descarga(QStringLiteral("f.bin"), QString(), local))
+                        std::exit(3);
+                }, &cpuBajaClase.t));
+                if (QFile(local + QStringLiteral("/f.bin")).size() != bytes)
+                    std::exit(4);
+            },
+            [&] {
+                bajaLib.t.push_back(
+                    segundos([&] { bajaC(dir.filePath(QStringLiteral("c.bin")), codigo, false); }, &cpuBajaLib.t));
+            },
+            [&] {
+                bajaSegura.t.push_back(
+                    segundos([&] { bajaC(dir.filePath(QStringLiteral("c.bin")), codigo, true); }, &cpuBajaSegura.t));
+            },
+        };
+        // One fetch that is not timed lets the engine finish writing the
+        // uploads first; then the three in an order that turns run by run.
+        bajaC(dir.filePath(QStringLiteral("c.bin")), codigo, false);
+        for (int k = 0; k < 3; ++k)
+            bajadas[(i + k) % 3]();
     }
     const double mib = bytes / 1048576.0;
     informa(nombre, "subida", subeClase, subeLib, mib, objetivoSubida, cpuSubeClase, cpuSubeLib);

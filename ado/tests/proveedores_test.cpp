@@ -72,6 +72,10 @@ TEST_F(Proveedores, CadaUnoEsElQueSeEligio)
     EXPECT_EQ(origen(nativa), QStringLiteral("MariaDB"));
     EXPECT_EQ(origen(odbc), QStringLiteral("ODBC"));
     EXPECT_EQ(nativa.Properties(QStringLiteral("DBMS Name")).aTexto(), odbc.Properties(QStringLiteral("DBMS Name")).aTexto());
+    // The native provider streams a server cursor's rows; the ODBC driver
+    // holds the result whole, so large reads there must go in batches.
+    EXPECT_TRUE(nativa.leeEnFlujo());
+    EXPECT_FALSE(odbc.leeEnFlujo());
 }
 
 // Every column type the engine's schema layer creates, and a few more: the

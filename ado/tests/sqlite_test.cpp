@@ -41,6 +41,7 @@ TEST_F(Sqlite, CursoresDeClienteYServidor)
     EXPECT_EQ(con.State(), adStateOpen);
     EXPECT_EQ(con.Properties(QStringLiteral("Data Source")).aTexto(), fichero);
     EXPECT_EQ(con.ConnectionString(), QStringLiteral("Provider=SQLite;Data Source=") + fichero);
+    EXPECT_TRUE(con.leeEnFlujo());
 
     con.setCursorLocation(adUseClient);
     auto rs = con.Execute(QStringLiteral("SELECT * FROM tFicheros ORDER BY codFichero"));

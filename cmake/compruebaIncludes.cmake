@@ -16,7 +16,7 @@ set(cabeceras_sistema
   "unistd\\.h" "windows\\.h" "dlfcn\\.h" "io\\.h" "fcntl\\.h" "malloc\\.h" "pwd\\.h"
   "grp\\.h" "termios\\.h" "poll\\.h" "dirent\\.h" "pthread\\.h" "spawn\\.h" "link\\.h"
   "netdb\\.h" "winsock2?\\.h" "ws2tcpip\\.h" "direct\\.h" "process\\.h" "shlobj\\.h"
-  "tlhelp32\\.h" "psapi\\.h" "sys/[A-Za-z0-9_]+\\.h" "arpa/[A-Za-z0-9_]+\\.h"
+  "tlhelp32\\.h" "psapi\\.h" "signal\\.h" "csignal" "sys/[A-Za-z0-9_]+\\.h" "arpa/[A-Za-z0-9_]+\\.h"
   "netinet/[A-Za-z0-9_]+\\.h" "mach/[A-Za-z0-9_]+\\.h")
 list(JOIN cabeceras_sistema "|" patron_sistema)
 set(patron_sistema "^[ \t]*#[ \t]*include[ \t]*[<\"](${patron_sistema})[>\"]")

@@ -434,8 +434,9 @@ TEST_P(Almacen, SubidaLargaConfirmaPorElCamino)
     });
     const int64_t inicio = plataforma::milisegundosMonotonicos();
     ASSERT_TRUE(s.subeFichero(1, origen, QStringLiteral("rapido.bin"), false, false));
-    if (plataforma::milisegundosMonotonicos() - inicio < cDervanto::kMsPorTransaccion - 100)
+    if (plataforma::milisegundosMonotonicos() - inicio < cDervanto::kMsPorTransaccion - 100) {
         EXPECT_EQ(vistosAlFinal, 0);
+    }
 }
 
 TEST_P(Almacen, SubidaPasoAPaso)

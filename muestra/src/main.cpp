@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <csignal>
 #include <cstring>
 
 namespace {
@@ -95,11 +94,9 @@ bool hayArgumento(int argc, char** argv, const char* nombre)
 
 int main(int argc, char** argv)
 {
-#ifdef SIGPIPE
     // Started detached by the launcher, the program outlives the output it
-    // inherited: a write to a pipe nobody reads any more must fail, not end it.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    // inherited.
+    plataforma::sobreviveASalidaCerrada();
     const bool preparar = hayArgumento(argc, argv, "--prepara-datos");
     const bool sinVentanas = preparar || hayArgumento(argc, argv, "--sin-ventanas") ||
                              qEnvironmentVariable("VOX9_MUESTRA_SIN_VENTANAS") == QLatin1String("1") ||

@@ -9,6 +9,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <csignal>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -212,6 +213,13 @@ bool empiezaAEscribir(QFileDevice& fichero)
     ::sync_file_range(fichero.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
     return true;
+}
+
+void sobreviveASalidaCerrada()
+{
+#ifndef Q_OS_WIN
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
 }
 
 bool hazEjecutable(const QString& ruta)

@@ -68,6 +68,11 @@ PLATAFORMA_EXPORT bool empiezaAEscribir(QFileDevice& fichero);
 // Gives a file the permission to be run (no-op where the platform has none).
 PLATAFORMA_EXPORT bool hazEjecutable(const QString& ruta);
 
+// A program that outlives the output it inherited (started detached): a
+// write to a pipe nobody reads any more then fails instead of ending the
+// program (SIGPIPE ignored; nothing to do on Windows).
+PLATAFORMA_EXPORT void sobreviveASalidaCerrada();
+
 // Identifier of the file system that holds `carpeta`, as upper-case
 // hexadecimal without leading zeros (the volume serial number on Windows).
 // Empty when it cannot be read.

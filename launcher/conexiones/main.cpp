@@ -15,6 +15,7 @@
 #include <plataforma/aplicacion.h>
 #include <plataforma/error.h>
 #include <plataforma/interaccion.h>
+#include <plataforma/terminal.h>
 #include <plataforma/texto1252.h>
 
 #include <QCoreApplication>
@@ -24,9 +25,9 @@
 
 namespace {
 
-constexpr int kBien = 0;
-constexpr int kFallo = 1;
-constexpr int kUso = 2;
+using plataforma::kSalidaBien;
+using plataforma::kSalidaFallo;
+using plataforma::kSalidaUso;
 
 const char* const kUso_ =
     "Uso: vox9-conexiones CONEXION ORDEN [ARGUMENTOS]\n"
@@ -132,13 +133,13 @@ public:
         }
         if (filas.empty()) {
             escribe(todas ? QStringLiteral("No hay conexiones registradas.") : QStringLiteral("No hay conexiones abiertas."));
-            return kBien;
+            return kSalidaBien;
         }
         escribeTabla({QStringLiteral("COD"), QStringLiteral("APLICACIÓN"), QStringLiteral("VERSIÓN"),
                       QStringLiteral("PUESTO"), QStringLiteral("USUARIO"), QStringLiteral("DELEGACIÓN"),
                       QStringLiteral("DESDE"), QStringLiteral("ÚLTIMA SEÑAL"), QStringLiteral("VIVA")},
                      filas);
-        return kBien;
+        return kSalidaBien;
     }
 
     // Writes mensaje (and echar) on one connection or on every open one.
@@ -150,17 +151,17 @@ public:
         } else {
             int32_t cod = 0;
             if (!leeCodigo(destino, cod))
-                return kUso;
+                return kSalidaUso;
             donde = QStringLiteral(" WHERE codConexion=") + QString::number(cod);
             if (c_.nRegistros(QStringLiteral("tConexiones"), donde) == 0) {
                 escribeError(QStringLiteral("No existe la conexión ") + QString::number(cod) + QLatin1Char('.'));
-                return kFallo;
+                return kSalidaFallo;
             }
         }
         const int32_t n = c_.nRegistros(QStringLiteral("tConexiones"), donde);
         c_.executeNR(QStringLiteral("UPDATE tConexiones SET ") + set + donde);
         escribe(descripcion.arg(n));
-        return kBien;
+        return kSalidaBien;
     }
 
     int ultimas(const QString& tabla, const QString& orden, const QStringList& columnas, int32_t cod, int n)
@@ -179,13 +180,13 @@ public:
         }
         if (filas.empty()) {
             escribe(QStringLiteral("La conexión %1 no tiene filas en %2.").arg(cod).arg(tabla));
-            return kBien;
+            return kSalidaBien;
         }
         QStringList cabecera;
         for (const QString& col : columnas)
             cabecera << col.toUpper();
         escribeTabla(cabecera, filas);
-        return kBien;
+        return kSalidaBien;
     }
 
     aConexion& c_;
@@ -199,7 +200,7 @@ int main(int argc, char** argv)
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.contains(QStringLiteral("--ayuda")) || args.contains(QStringLiteral("-h"))) {
         std::fputs(kUso_, stdout);
-        return kBien;
+        return kSalidaBien;
     }
     const bool todas = args.removeAll(QStringLiteral("--todas")) > 0;
     int minutos = 10;
@@ -209,14 +210,14 @@ int main(int argc, char** argv)
             minutos = args.at(i).mid(10).toInt(&ok);
             if (!ok || minutos < 1) {
                 escribeError(QStringLiteral("--minutos necesita un número entero mayor que 0."));
-                return kUso;
+                return kSalidaUso;
             }
             args.removeAt(i);
         }
     }
     if (args.size() < 2) {
         std::fputs(kUso_, stderr);
-        return kUso;
+        return kSalidaUso;
     }
     plataforma::estableceInteraccion(std::make_unique<plataforma::InteraccionConsola>());
 
@@ -226,7 +227,7 @@ int main(int argc, char** argv)
         QStringList lineas;
         if (!plataforma::leeLineas1252(linea.mid(6), lineas)) {
             escribeError(QStringLiteral("No se puede leer ") + linea.mid(6));
-            return kFallo;
+            return kSalidaFallo;
         }
         linea = lineas.join(QString());
         desdeIni = true;
@@ -235,7 +236,7 @@ int main(int argc, char** argv)
     if (!l.valida()) {
         escribeError(l.pocosParametros ? QStringLiteral("La línea de conexión necesita al menos cinco parámetros.")
                                        : l.error);
-        return kUso;
+        return kSalidaUso;
     }
     const QString orden = args.takeFirst();
     const auto entre = [&](int minimo, int maximo) {
@@ -249,7 +250,7 @@ int main(int argc, char** argv)
                                         QStringLiteral("errores"),    QStringLiteral("sucesos")};
     if (!ordenes.contains(orden)) {
         escribeError(QStringLiteral("Orden desconocida: ") + orden + QStringLiteral(" (véase --ayuda)."));
-        return kUso;
+        return kSalidaUso;
     }
 
     aConexion c;
@@ -266,35 +267,35 @@ int main(int argc, char** argv)
     c.conecta(true);
     if (!c.conexionAbierta()) {
         escribeError(QStringLiteral("No pudo establecerse conexión con la base de datos: ") + c.mensajeErrorConexion());
-        return kFallo;
+        return kSalidaFallo;
     }
     if (!c.existeTabla(QStringLiteral("tConexiones"))) {
         escribeError(QStringLiteral("La base de datos no tiene registro de conexiones (tabla tConexiones)."));
-        return kFallo;
+        return kSalidaFallo;
     }
 
     Herramienta h(c);
     try {
         if (orden == QLatin1String("lista"))
-            return entre(0, 0) ? h.lista(todas, minutos) : kUso;
+            return entre(0, 0) ? h.lista(todas, minutos) : kSalidaUso;
         if (orden == QLatin1String("mensaje")) {
             if (!entre(2, 2))
-                return kUso;
+                return kSalidaUso;
             const QString texto = args.at(1).trimmed();
             if (texto.isEmpty() || texto.startsWith(QLatin1String("SYS:"))) {
                 escribeError(texto.isEmpty() ? QStringLiteral("El mensaje está vacío.")
                                              : QStringLiteral("Un mensaje no puede empezar por \"SYS:\" (véase la orden secuencias)."));
-                return kUso;
+                return kSalidaUso;
             }
             return h.avisa(args.at(0), QStringLiteral("mensaje=") + c.literal(texto),
                            QStringLiteral("Mensaje enviado a %1 conexión(es)."));
         }
         if (orden == QLatin1String("echa")) {
             if (!entre(1, 2))
-                return kUso;
+                return kSalidaUso;
             if (args.at(0) == QLatin1String("todas")) {
                 escribeError(QStringLiteral("La orden echa se da a una conexión cada vez."));
-                return kUso;
+                return kSalidaUso;
             }
             const QString texto = args.size() > 1 ? args.at(1).trimmed() : QString();
             return h.avisa(args.at(0),
@@ -305,20 +306,20 @@ int main(int argc, char** argv)
         if (orden == QLatin1String("secuencias"))
             return entre(1, 1) ? h.avisa(args.at(0), QStringLiteral("mensaje='SYS:SECUENCIAS'"),
                                          QStringLiteral("Orden SYS:SECUENCIAS enviada a %1 conexión(es)."))
-                               : kUso;
+                               : kSalidaUso;
         // errores / sucesos
         if (!entre(1, 2))
-            return kUso;
+            return kSalidaUso;
         int32_t cod = 0;
         if (!leeCodigo(args.at(0), cod))
-            return kUso;
+            return kSalidaUso;
         int n = 20;
         if (args.size() > 1) {
             bool ok = false;
             n = args.at(1).toInt(&ok);
             if (!ok || n < 1) {
                 escribeError(QStringLiteral("El número de filas no es válido: ") + args.at(1));
-                return kUso;
+                return kSalidaUso;
             }
         }
         if (orden == QLatin1String("errores"))
@@ -328,6 +329,6 @@ int main(int argc, char** argv)
                          {QStringLiteral("codSuceso"), QStringLiteral("fecha"), QStringLiteral("suceso")}, cod, n);
     } catch (const plataforma::Error& e) {
         escribeError(QStringLiteral("Error de la base de datos: ") + e.descripcion());
-        return kFallo;
+        return kSalidaFallo;
     }
 }

@@ -33,9 +33,9 @@
 
 namespace {
 
-constexpr int kBien = 0;
-constexpr int kFallo = 1;
-constexpr int kUso = 2;
+using plataforma::kSalidaBien;
+using plataforma::kSalidaFallo;
+using plataforma::kSalidaUso;
 
 const char* const kUso_ =
     "Uso: dervanto-almacen CONEXION ORDEN [ARGUMENTOS]\n"
@@ -123,20 +123,20 @@ public:
     int creaTablas()
     {
         almacen_.creaTablas();
-        return kBien;
+        return kSalidaBien;
     }
 
     int creaCarpeta(const QString& carpeta)
     {
         std::printf("%d\n", almacen_.creaDirectorio(carpeta));
-        return kBien;
+        return kSalidaBien;
     }
 
     int sube(const QString& fichero, const QString& carpeta, bool comprimido)
     {
         if (!QFileInfo(fichero).isFile()) {
             escribeError(QStringLiteral("No se encontró el fichero local: ") + fichero);
-            return kFallo;
+            return kSalidaFallo;
         }
         const int32_t codigo = almacen_.creaDirectorio(carpeta);
         const bool subido = almacen_.subeFichero(codigo, fichero, QFileInfo(fichero).fileName(), comprimido, false);
@@ -144,20 +144,20 @@ public:
         if (!subido) {
             if (fallos_ == 0)
                 escribeError(QStringLiteral("No se ha sustituido: ") + carpeta + QLatin1Char('/') + QFileInfo(fichero).fileName());
-            return kFallo;
+            return kSalidaFallo;
         }
         const QString guardado = (carpeta.isEmpty() ? QString() : carpeta + QLatin1Char('/')) + QFileInfo(fichero).fileName();
         std::printf("%s\n", guardado.toLocal8Bit().constData());
-        return kBien;
+        return kSalidaBien;
     }
 
     int subeCarpeta(const QString& local, const QString& carpeta, bool comprimido)
     {
         if (!QFileInfo(local).isDir()) {
             escribeError(QStringLiteral("No se encontró la carpeta local: ") + local);
-            return kFallo;
+            return kSalidaFallo;
         }
-        int resultado = kBien;
+        int resultado = kSalidaBien;
         QDirIterator it(local, QDir::Files, QDirIterator::Subdirectories);
         QStringList ficheros;
         while (it.hasNext())
@@ -166,8 +166,8 @@ public:
         for (const QString& f : ficheros) {
             const QString relativa = QDir(local).relativeFilePath(QFileInfo(f).path());
             const QString destino = relativa == QLatin1String(".") ? carpeta : carpeta + QLatin1Char('/') + relativa;
-            if (sube(f, destino, comprimido) != kBien)
-                resultado = kFallo;
+            if (sube(f, destino, comprimido) != kSalidaBien)
+                resultado = kSalidaFallo;
         }
         return resultado;
     }
@@ -177,7 +177,7 @@ public:
         const auto [carpeta, nombre] = carpetaYNombre(ruta);
         if (!QFileInfo(local).isDir() && !QDir().mkpath(local)) {
             escribeError(QStringLiteral("No se pudo crear la carpeta local: ") + local);
-            return kFallo;
+            return kSalidaFallo;
         }
         QString bajado;
         bool comprimido = false;
@@ -188,29 +188,29 @@ public:
         const bool bajadoBien = almacen_.descarga(nombre, carpeta, local);
         progreso().termina();
         if (!bajadoBien)
-            return kFallo;
+            return kSalidaFallo;
         if (comprimido) {
             plataforma::CompresorFichero jzp;
             cDervanto::expandeJzp(jzp, bajado);
         }
         std::printf("%s\n", bajado.toLocal8Bit().constData());
-        return kBien;
+        return kSalidaBien;
     }
 
     int refleja(const QString& carpeta, const QString& local)
     {
         if (!almacen_.existeDirectorio(carpeta)) {
             escribeError(QStringLiteral("No se encontró la carpeta del almacén: ") + carpeta);
-            return kFallo;
+            return kSalidaFallo;
         }
         if (!QFileInfo(local).isDir() && !QDir().mkpath(local)) {
             escribeError(QStringLiteral("No se pudo crear la carpeta local: ") + local);
-            return kFallo;
+            return kSalidaFallo;
         }
         plataforma::CompresorFichero jzp;
         almacen_.virtualizaDirectorio(carpeta, local, jzp);
         progreso().termina();
-        return fallos_ ? kFallo : kBien;
+        return fallos_ ? kSalidaFallo : kSalidaBien;
     }
 
     int lista(const QString& carpeta)
@@ -218,7 +218,7 @@ public:
         const int32_t codigo = almacen_.obtieneCodCarpeta(carpeta);
         if (codigo < 1) {
             escribeError(QStringLiteral("No se encontró la carpeta del almacén: ") + carpeta);
-            return kFallo;
+            return kSalidaFallo;
         }
         // Names come from the store: shown so that none can drive the terminal.
         for (const cDervanto::Entrada& e : almacen_.contenidoCarpeta(codigo)) {
@@ -232,7 +232,7 @@ public:
                         static_cast<long long>(e.tamaño), e.nBloques, e.comprimido ? "comprimido" : "          ",
                         e.fechaUm.esNull() ? "" : plataforma::textoFecha(e.fechaUm.aFecha()).toLocal8Bit().constData());
         }
-        return kBien;
+        return kSalidaBien;
     }
 
     int borra(const QString& ruta)
@@ -242,10 +242,10 @@ public:
         const int32_t fichero = codigo < 1 ? -1 : almacen_.obtieneCodFichero(codigo, nombre);
         if (fichero < 1) {
             escribeError(QStringLiteral("No se encontró el fichero: ") + ruta);
-            return kFallo;
+            return kSalidaFallo;
         }
         almacen_.eliminafichero(fichero);
-        return kBien;
+        return kSalidaBien;
     }
 
     int fallos() const { return fallos_; }
@@ -275,15 +275,15 @@ int main(int argc, char** argv)
                          : QStringLiteral("Opción desconocida: %1%2 (dervanto-almacen --ayuda)")
                                .arg(desconocidas.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
                                     desconocidas.first()));
-        return kUso;
+        return kSalidaUso;
     }
     if (opciones.isSet(ayuda)) {
         plataforma::escribe(plataforma::Flujo::Salida, QString::fromUtf8(kUso_));
-        return kBien;
+        return kSalidaBien;
     }
     if (opciones.isSet(version)) {
         plataforma::escribe(plataforma::Flujo::Salida, plataforma::lineaVersion() + QLatin1Char('\n'));
-        return kBien;
+        return kSalidaBien;
     }
     const bool comprimido = opciones.isSet(opcionComprimido);
     const bool sustituir = opciones.isSet(opcionSustituir);
@@ -291,7 +291,7 @@ int main(int argc, char** argv)
     const bool desdeIni = opciones.isSet(ini);
     if (args.size() < (desdeIni ? 1 : 2)) {
         plataforma::escribe(plataforma::Flujo::Errores, QString::fromUtf8(kUso_));
-        return kUso;
+        return kSalidaUso;
     }
     plataforma::estableceInteraccion(std::make_unique<InteraccionAlmacen>(sustituir));
 
@@ -300,7 +300,7 @@ int main(int argc, char** argv)
         QStringList lineas;
         if (!plataforma::leeLineas1252(opciones.value(ini), lineas)) {
             escribeError(QStringLiteral("No se puede leer ") + opciones.value(ini));
-            return kFallo;
+            return kSalidaFallo;
         }
         linea = lineas.join(QString());
     } else {
@@ -310,7 +310,7 @@ int main(int argc, char** argv)
     if (!l.valida()) {
         escribeError(l.pocosParametros ? QStringLiteral("La línea de conexión necesita al menos cinco parámetros.")
                                        : l.error);
-        return kUso;
+        return kSalidaUso;
     }
     const QString orden = args.takeFirst();
     const auto necesita = [&](int n) {
@@ -326,7 +326,7 @@ int main(int argc, char** argv)
     c.conecta(true);
     if (!c.conexionAbierta()) {
         escribeError(QStringLiteral("No pudo establecerse conexión con la base de datos: ") + c.mensajeErrorConexion());
-        return kFallo;
+        return kSalidaFallo;
     }
 
     Herramienta h(c);
@@ -349,9 +349,9 @@ int main(int argc, char** argv)
             return h.borra(args[0]);
     } catch (const plataforma::Error& e) {
         escribeError(e.descripcion());
-        return kFallo;
+        return kSalidaFallo;
     }
     if (!QStringList{"crea-tablas", "crea-carpeta", "sube", "sube-carpeta", "baja", "refleja", "lista", "borra"}.contains(orden))
         escribeError(QStringLiteral("Orden desconocida: ") + orden + QStringLiteral(" (dervanto-almacen --ayuda)"));
-    return kUso;
+    return kSalidaUso;
 }

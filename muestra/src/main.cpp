@@ -27,9 +27,9 @@
 
 namespace {
 
-constexpr int kBien = 0;
-constexpr int kFallo = 1;
-constexpr int kUso = 2;
+using plataforma::kSalidaBien;
+using plataforma::kSalidaFallo;
+using plataforma::kSalidaUso;
 
 const char* const kUso_ =
     "Uso: vox9-muestra [--ini=RUTA] [--sin-ventanas | --prepara-datos]\n"
@@ -111,11 +111,11 @@ int main(int argc, char** argv)
     for (const QString& a : args) {
         if (a == QLatin1String("--ayuda") || a == QLatin1String("-h") || a == QLatin1String("--help")) {
             plataforma::escribe(plataforma::Flujo::Salida, QString::fromUtf8(kUso_));
-            return kBien;
+            return kSalidaBien;
         }
         if (a == QLatin1String("--version")) {
             plataforma::escribe(plataforma::Flujo::Salida, plataforma::lineaVersion() + QLatin1Char('\n'));
-            return kBien;
+            return kSalidaBien;
         }
         if (a.startsWith(QLatin1String("--ini=")) && a.size() > 6) {
             ini = a.mid(6);
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
             plataforma::escribe(plataforma::Flujo::Errores,
                                 QStringLiteral("vox9-muestra: argumento desconocido: ") + a + QStringLiteral("\n\n") +
                                     QString::fromUtf8(kUso_));
-            return kUso;
+            return kSalidaUso;
         }
     }
 
@@ -132,12 +132,12 @@ int main(int argc, char** argv)
     QString error;
     if (!leeAjustesMuestra(ini, ajustes, error)) {
         salida.error(error);
-        return salida.fin(kFallo);
+        return salida.fin(kSalidaFallo);
     }
     aConexion c;
     if (!conectaMuestra(c, ajustes, error)) {
         salida.error(error);
-        return salida.fin(kFallo);
+        return salida.fin(kSalidaFallo);
     }
 
     if (preparar) {
@@ -149,10 +149,10 @@ int main(int argc, char** argv)
                                                       : QStringLiteral("tablas creadas ") + r.creadas.join(QStringLiteral(", ")))
                              .arg(r.provincias)
                              .arg(r.clientes));
-            return kBien;
+            return kSalidaBien;
         } catch (const plataforma::Error& e) {
             salida.error(QStringLiteral("no se pudieron preparar los datos de ejemplo: ") + e.descripcion());
-            return kFallo;
+            return kSalidaFallo;
         }
     }
 
@@ -160,18 +160,18 @@ int main(int argc, char** argv)
         salida.error(QStringLiteral("la base de datos %1 no tiene las tablas de la aplicación de ejemplo "
                                     "(tProvincias, tClientes): créelas con vox9-muestra --prepara-datos.")
                          .arg(ajustes.baseDatos));
-        return salida.fin(kFallo);
+        return salida.fin(kSalidaFallo);
     }
     registraMuestra(c);
     const int codigo = [&] {
         fClientes ventana(c);
         if (!ventana.carga()) {
             salida.error(QStringLiteral("no se pudo llenar la ventana de clientes."));
-            return kFallo;
+            return kSalidaFallo;
         }
         if (sinVentanas) {
             salida.linea(ventana.resumen());
-            return kBien;
+            return kSalidaBien;
         }
         ventana.show();
         return QApplication::exec();

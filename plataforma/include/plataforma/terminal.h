@@ -19,6 +19,12 @@ PLATAFORMA_EXPORT bool esTerminal(Flujo flujo);
 // Writes the text as it stands (no line end added) and flushes it.
 PLATAFORMA_EXPORT void escribe(Flujo flujo, const QString& texto);
 
+// The exit codes of the command-line tools: done, failed (the reason said in
+// Spanish on stderr), and a command line that cannot be used.
+inline constexpr int kSalidaBien = 0;
+inline constexpr int kSalidaFallo = 1;
+inline constexpr int kSalidaUso = 2;
+
 // "nombre 9.1.0": what --version prints, from the application object.
 PLATAFORMA_EXPORT QString lineaVersion();
 

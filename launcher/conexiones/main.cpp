@@ -16,7 +16,6 @@
 #include <plataforma/error.h>
 #include <plataforma/interaccion.h>
 #include <plataforma/terminal.h>
-#include <plataforma/texto1252.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -224,18 +223,16 @@ int main(int argc, char** argv)
     QString linea = args.takeFirst();
     bool desdeIni = false;
     if (linea.startsWith(QLatin1String("--ini="))) {
-        QStringList lineas;
-        if (!plataforma::leeLineas1252(linea.mid(6), lineas)) {
-            escribeError(QStringLiteral("No se puede leer ") + linea.mid(6));
+        const QString fichero = linea.mid(6);
+        if (!leeLineaIni(fichero, linea)) {
+            escribeError(QStringLiteral("No se puede leer ") + fichero);
             return kSalidaFallo;
         }
-        linea = lineas.join(QString());
         desdeIni = true;
     }
     const LineaAjustes l = analizaLineaAjustes(linea);
     if (!l.valida()) {
-        escribeError(l.pocosParametros ? QStringLiteral("La línea de conexión necesita al menos cinco parámetros.")
-                                       : l.error);
+        escribeError(motivoLineaNoValida(l));
         return kSalidaUso;
     }
     const QString orden = args.takeFirst();

@@ -21,7 +21,6 @@
 #include <plataforma/interaccion.h>
 #include <plataforma/sistema.h>
 #include <plataforma/terminal.h>
-#include <plataforma/texto1252.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -297,19 +296,16 @@ int main(int argc, char** argv)
 
     QString linea;
     if (desdeIni) {
-        QStringList lineas;
-        if (!plataforma::leeLineas1252(opciones.value(ini), lineas)) {
+        if (!leeLineaIni(opciones.value(ini), linea)) {
             escribeError(QStringLiteral("No se puede leer ") + opciones.value(ini));
             return kSalidaFallo;
         }
-        linea = lineas.join(QString());
     } else {
         linea = args.takeFirst();
     }
     const LineaAjustes l = analizaLineaAjustes(linea);
     if (!l.valida()) {
-        escribeError(l.pocosParametros ? QStringLiteral("La línea de conexión necesita al menos cinco parámetros.")
-                                       : l.error);
+        escribeError(motivoLineaNoValida(l));
         return kSalidaUso;
     }
     const QString orden = args.takeFirst();

@@ -1,6 +1,7 @@
 #include "lineaAjustes.h"
 
 #include <plataforma/error.h>
+#include <plataforma/texto1252.h>
 #include <plataforma/variant.h>
 
 #include <cmath>
@@ -42,6 +43,20 @@ QString fueraDeIntervalo(const QString& que, const QString& valor, const QString
 }
 
 }  // namespace
+
+bool leeLineaIni(const QString& fichero, QString& linea)
+{
+    QStringList lineas;
+    if (!plataforma::leeLineas1252(fichero, lineas))
+        return false;
+    linea = lineas.join(QString());
+    return true;
+}
+
+QString motivoLineaNoValida(const LineaAjustes& l)
+{
+    return l.pocosParametros ? QStringLiteral("La línea de conexión necesita al menos cinco parámetros.") : l.error;
+}
 
 LineaAjustes analizaLineaAjustes(const QString& linea)
 {

@@ -40,6 +40,15 @@ struct LineaAjustes {
 
 LineaAjustes analizaLineaAjustes(const QString& linea);
 
+// The settings line a dervanto.ini holds: its lines, read as Windows-1252,
+// joined into one (the launcher writes it in one line). False when the file
+// cannot be read.
+bool leeLineaIni(const QString& fichero, QString& linea);
+
+// Why a line that is not valida() cannot be used, for the tools' messages
+// (the launcher itself ends silently on a line that is too short).
+QString motivoLineaNoValida(const LineaAjustes& l);
+
 // What the download is given, with the defaults filled in.
 struct Descarga {
     int32_t tipoConexion = 1;

@@ -109,9 +109,7 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
     if (deComandos) {
         linea = lineaComandos;
     } else if (QFileInfo::exists(rutaIni(entorno))) {
-        QStringList lineas;
-        plataforma::leeLineas1252(rutaIni(entorno), lineas);
-        linea = lineas.join(QString());
+        leeLineaIni(rutaIni(entorno), linea);
     } else {
         // A new workstation: the host set-up form gives the connection. With
         // nobody at a window (the console interaction) its questions are
@@ -144,15 +142,13 @@ int Main(const QStringList& argumentos, const Entorno& entorno)
                                modTorvask1::cadenaAHex(modTorvask1::encriptaPassword(host.tPassword->text())),
                                host.conPuerto() ? host.tPuerto->text().trimmed() : QStringLiteral("0"),
                                host.tAplicacion->text())});
-        QStringList lineas;
-        if (!QFileInfo::exists(rutaIni(entorno)) || !plataforma::leeLineas1252(rutaIni(entorno), lineas)) {
+        if (!QFileInfo::exists(rutaIni(entorno)) || !leeLineaIni(rutaIni(entorno), linea)) {
             plataforma::interaccion().mensaje(
                 plataforma::nombreProducto(),
                 QStringLiteral("No ha sido posible encontrar la información de acceso a la base de datos."),
                 plataforma::Icono::Ninguno);
             return kNoDescargado;
         }
-        linea = lineas.join(QString());
     }
     qCDebug(lcLanzador).noquote() << "Línea de parámetros tomada de"
                                   << (deComandos ? QStringLiteral("la línea de órdenes") : rutaIni(entorno));

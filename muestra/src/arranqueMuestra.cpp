@@ -4,7 +4,6 @@
 
 #include <comun/modTorvask1.h>
 #include <plataforma/sistema.h>
-#include <plataforma/texto1252.h>
 
 #include <QFileInfo>
 
@@ -23,13 +22,12 @@ bool leeAjustesMuestra(const QString& ficheroIni, AjustesConexion& ajustes, QStr
                     .arg(ficheroIni);
         return false;
     }
-    QStringList lineas;
-    if (!plataforma::leeLineas1252(ficheroIni, lineas)) {
+    QString linea;
+    if (!leeLineaIni(ficheroIni, linea)) {
         error = QStringLiteral("No se puede leer el fichero de conexión %1.").arg(ficheroIni);
         return false;
     }
-    // The launcher joins every line of the file into one.
-    const LineaAjustes l = analizaLineaAjustes(lineas.join(QString()));
+    const LineaAjustes l = analizaLineaAjustes(linea);
     if (!l.valida()) {
         error = l.pocosParametros
                     ? QStringLiteral("El fichero de conexión %1 no tiene una línea de conexión completa "

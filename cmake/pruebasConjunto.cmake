@@ -42,7 +42,7 @@ if(VOX9_NM)
     "${_vox9_interno};iconoQt" "")
   _vox9_prueba_api(ado "ado::Connection::Open;ado::Recordset::MoveNext;ado::traduceCadena"
     "${_vox9_interno};::Filtro::;::Nucleo::;::Trabajador::;::Enlace::;::Cursor::" "")
-  _vox9_prueba_api(controles "controles::Rejilla::AddItem;controles::DataCombo::setRowSource;controles::ModeloRecordset::valor"
+  _vox9_prueba_api(controles "controles::Rejilla::AddItem;controles::ListaLigada::setRowSource;vtable for controles::DataCombo;controles::ModeloRecordset::valor"
     "${_vox9_interno}" "")
   _vox9_prueba_api(comun "modTorvask1::codigoControl;fMensaje::"
     "${_vox9_interno}" "")

@@ -15,136 +15,110 @@ int filaDeValor(const ModeloRecordset& m, int col, const QString& texto)
     return -1;
 }
 
-int columnaDe(const ModeloRecordset& m, const QString& ligada, const QString& lista)
-{
-    return m.columna(ligada.isEmpty() ? lista : ligada);
-}
-
 }  // namespace
+
+// --- ListaLigada -------------------------------------------------------------
 
 ListaLigada::~ListaLigada() = default;
 
-// --- DataCombo --------------------------------------------------------------
-
-DataCombo::DataCombo(QWidget* parent) : QComboBox(parent), modelo_(new ModeloRecordset(this))
+int ListaLigada::columnaLigada() const
 {
-    setModel(modelo_);
-    setCurrentIndex(-1);
-    connect(this, &QComboBox::currentIndexChanged, this, [this](int fila) {
-        // A row chosen (by the user or by code) gives BoundText; no row leaves it.
-        if (cambiando_ || fila < 0) return;
-        boundText_ = modelo_->valor(fila, columnaLigada()).aTextoONulo();
-    });
+    return modelo_->columna(boundColumn_.isEmpty() ? listField_ : boundColumn_);
 }
 
-int DataCombo::columnaLigada() const { return columnaDe(*modelo_, boundColumn_, listField_); }
-
-void DataCombo::setRowSource(std::shared_ptr<ado::Recordset> rs)
+void ListaLigada::setRowSource(std::shared_ptr<ado::Recordset> rs)
 {
     cambiando_ = true;
     modelo_->setRecordset(std::move(rs));
-    ajustaColumna();
     cambiando_ = false;
+    ajustaColumna();
     seleccionaPorValor();
 }
 
-void DataCombo::setBoundColumn(const QString& c)
+void ListaLigada::setBoundColumn(const QString& c)
 {
     boundColumn_ = c;
     seleccionaPorValor();
 }
 
-void DataCombo::setListField(const QString& c)
+void ListaLigada::setListField(const QString& c)
 {
     listField_ = c;
     ajustaColumna();
 }
 
-void DataCombo::ajustaColumna()
-{
-    cambiando_ = true;
-    const int fila = currentIndex();
-    const int col = modelo_->columna(listField_);
-    setModelColumn(col >= 0 ? col : 0);
-    setCurrentIndex(fila);
-    cambiando_ = false;
-}
-
-void DataCombo::setBoundText(const QString& t)
+void ListaLigada::setBoundText(const QString& t)
 {
     boundText_ = t;
     seleccionaPorValor();
 }
 
-void DataCombo::seleccionaPorValor()
+void ListaLigada::filaElegida(int fila)
 {
+    if (cambiando_ || fila < 0) return;
+    boundText_ = modelo_->valor(fila, columnaLigada()).aTextoONulo();
+}
+
+void ListaLigada::ajustaColumna()
+{
+    const int col = modelo_->columna(listField_);
     cambiando_ = true;
-    setCurrentIndex(filaDeValor(*modelo_, columnaLigada(), boundText_));
+    muestraColumna(col >= 0 ? col : 0);
     cambiando_ = false;
+}
+
+void ListaLigada::seleccionaPorValor()
+{
+    const int fila = filaDeValor(*modelo_, columnaLigada(), boundText_);
+    cambiando_ = true;
+    seleccionaFila(fila);
+    cambiando_ = false;
+}
+
+// --- DataCombo --------------------------------------------------------------
+
+DataCombo::DataCombo(QWidget* parent) : QComboBox(parent), ListaLigada(new ModeloRecordset(this))
+{
+    setModel(modelo_);
+    setCurrentIndex(-1);
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int fila) { filaElegida(fila); });
+}
+
+void DataCombo::muestraColumna(int columna)
+{
+    // The combo keeps its row while the shown column changes.
+    const int fila = currentIndex();
+    setModelColumn(columna);
+    setCurrentIndex(fila);
+}
+
+void DataCombo::seleccionaFila(int fila)
+{
+    setCurrentIndex(fila);
 }
 
 // --- DataList ---------------------------------------------------------------
 
-DataList::DataList(QWidget* parent) : QListView(parent), modelo_(new ModeloRecordset(this))
+DataList::DataList(QWidget* parent) : QListView(parent), ListaLigada(new ModeloRecordset(this))
 {
     setModel(modelo_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& actual) { alCambiarFila(actual); });
+            [this](const QModelIndex& actual) { filaElegida(actual.isValid() ? actual.row() : -1); });
 }
 
-int DataList::columnaLigada() const { return columnaDe(*modelo_, boundColumn_, listField_); }
-
-void DataList::alCambiarFila(const QModelIndex& actual)
+void DataList::muestraColumna(int columna)
 {
-    if (cambiando_ || !actual.isValid()) return;
-    boundText_ = modelo_->valor(actual.row(), columnaLigada()).aTextoONulo();
+    setModelColumn(columna);
 }
 
-void DataList::setRowSource(std::shared_ptr<ado::Recordset> rs)
+void DataList::seleccionaFila(int fila)
 {
-    cambiando_ = true;
-    modelo_->setRecordset(std::move(rs));
-    ajustaColumna();
-    cambiando_ = false;
-    seleccionaPorValor();
-}
-
-void DataList::setBoundColumn(const QString& c)
-{
-    boundColumn_ = c;
-    seleccionaPorValor();
-}
-
-void DataList::setListField(const QString& c)
-{
-    listField_ = c;
-    ajustaColumna();
-}
-
-void DataList::ajustaColumna()
-{
-    const int col = modelo_->columna(listField_);
-    setModelColumn(col >= 0 ? col : 0);
-}
-
-void DataList::setBoundText(const QString& t)
-{
-    boundText_ = t;
-    seleccionaPorValor();
-}
-
-void DataList::seleccionaPorValor()
-{
-    cambiando_ = true;
-    const int fila = filaDeValor(*modelo_, columnaLigada(), boundText_);
     if (fila < 0)
         selectionModel()->clear();
     else
-        selectionModel()->setCurrentIndex(modelo_->index(fila, modelColumn()),
-                                          QItemSelectionModel::ClearAndSelect);
-    cambiando_ = false;
+        selectionModel()->setCurrentIndex(modelo_->index(fila, modelColumn()), QItemSelectionModel::ClearAndSelect);
 }
 
 QString DataList::Text() const

@@ -14,20 +14,46 @@
 
 namespace controles {
 
-// What the binding members see of either control.
+// The binding both controls share: the recordset, the fields and BoundText,
+// and keeping the shown row in step with them. A control says how it shows
+// a column and selects a row.
 class CONTROLES_EXPORT ListaLigada {
 public:
     virtual ~ListaLigada();
-    virtual std::shared_ptr<ado::Recordset> RowSource() const = 0;
-    virtual void setRowSource(std::shared_ptr<ado::Recordset> rs) = 0;
-    virtual QString RowMember() const = 0;
-    virtual void setRowMember(const QString& m) = 0;
-    virtual QString BoundColumn() const = 0;
-    virtual void setBoundColumn(const QString& c) = 0;
-    virtual QString ListField() const = 0;
-    virtual void setListField(const QString& c) = 0;
-    virtual QString BoundText() const = 0;
-    virtual void setBoundText(const QString& t) = 0;
+
+    QString tag() const { return tag_; }
+    void setTag(const QString& t) { tag_ = t; }
+
+    std::shared_ptr<ado::Recordset> RowSource() const { return modelo_->recordset(); }
+    void setRowSource(std::shared_ptr<ado::Recordset> rs);
+    QString RowMember() const { return rowMember_; }
+    void setRowMember(const QString& m) { rowMember_ = m; }
+    QString BoundColumn() const { return boundColumn_; }
+    void setBoundColumn(const QString& c);
+    QString ListField() const { return listField_; }
+    void setListField(const QString& c);
+    QString BoundText() const { return boundText_; }
+    void setBoundText(const QString& t);
+
+protected:
+    explicit ListaLigada(ModeloRecordset* modelo) : modelo_(modelo) {}
+    // Shows the model's column `columna`; selects row `fila` (-1: none).
+    // Both are called with `cambiando_` set.
+    virtual void muestraColumna(int columna) = 0;
+    virtual void seleccionaFila(int fila) = 0;
+    // A row chosen by the user or by code (not while the binding moves it):
+    // its bound value becomes BoundText; no row leaves BoundText as it is.
+    void filaElegida(int fila);
+
+    ModeloRecordset* const modelo_;
+    bool cambiando_ = false;
+
+private:
+    int columnaLigada() const;
+    void ajustaColumna();
+    void seleccionaPorValor();
+
+    QString tag_, rowMember_, boundColumn_, listField_, boundText_;
 };
 
 class CONTROLES_EXPORT DataCombo : public QComboBox, public ListaLigada {
@@ -40,30 +66,11 @@ class CONTROLES_EXPORT DataCombo : public QComboBox, public ListaLigada {
     Q_PROPERTY(QString Text READ Text)
 public:
     explicit DataCombo(QWidget* parent = nullptr);
-
-    QString tag() const { return tag_; }
-    void setTag(const QString& t) { tag_ = t; }
-
-    std::shared_ptr<ado::Recordset> RowSource() const override { return modelo_->recordset(); }
-    void setRowSource(std::shared_ptr<ado::Recordset> rs) override;
-    QString RowMember() const override { return rowMember_; }
-    void setRowMember(const QString& m) override { rowMember_ = m; }
-    QString BoundColumn() const override { return boundColumn_; }
-    void setBoundColumn(const QString& c) override;
-    QString ListField() const override { return listField_; }
-    void setListField(const QString& c) override;
-    QString BoundText() const override { return boundText_; }
-    void setBoundText(const QString& t) override;
     QString Text() const { return currentText(); }
 
-private:
-    void ajustaColumna();
-    void seleccionaPorValor();
-    int columnaLigada() const;
-
-    ModeloRecordset* modelo_;
-    QString tag_, rowMember_, boundColumn_, listField_, boundText_;
-    bool cambiando_ = false;
+protected:
+    void muestraColumna(int columna) override;
+    void seleccionaFila(int fila) override;
 };
 
 class CONTROLES_EXPORT DataList : public QListView, public ListaLigada {
@@ -76,34 +83,14 @@ class CONTROLES_EXPORT DataList : public QListView, public ListaLigada {
     Q_PROPERTY(QString Text READ Text WRITE setText)
 public:
     explicit DataList(QWidget* parent = nullptr);
-
-    QString tag() const { return tag_; }
-    void setTag(const QString& t) { tag_ = t; }
-
-    std::shared_ptr<ado::Recordset> RowSource() const override { return modelo_->recordset(); }
-    void setRowSource(std::shared_ptr<ado::Recordset> rs) override;
-    QString RowMember() const override { return rowMember_; }
-    void setRowMember(const QString& m) override { rowMember_ = m; }
-    QString BoundColumn() const override { return boundColumn_; }
-    void setBoundColumn(const QString& c) override;
-    QString ListField() const override { return listField_; }
-    void setListField(const QString& c) override;
-    QString BoundText() const override { return boundText_; }
-    void setBoundText(const QString& t) override;
     // The shown text of the selected row; setting "" clears the selection,
     // another text selects the first row showing it.
     QString Text() const;
     void setText(const QString& t);
 
-private:
-    void ajustaColumna();
-    void seleccionaPorValor();
-    void alCambiarFila(const QModelIndex& actual);
-    int columnaLigada() const;
-
-    ModeloRecordset* modelo_;
-    QString tag_, rowMember_, boundColumn_, listField_, boundText_;
-    bool cambiando_ = false;
+protected:
+    void muestraColumna(int columna) override;
+    void seleccionaFila(int fila) override;
 };
 
 }  // namespace controles

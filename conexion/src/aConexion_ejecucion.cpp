@@ -149,6 +149,41 @@ void aConexion::executeNR(const QString& sql)
     con_->Execute(sql, nullptr, ado::adExecuteNoRecords);
 }
 
+bool aConexion::empiezaTransaccionPropia()
+{
+    try {
+        con_->BeginTrans();
+        return true;
+    } catch (const ado::Error& e) {
+        if (e.numero() == ado::errores::operacionNoPermitida)
+            return false;
+        throw;
+    }
+}
+
+void aConexion::deshazTransaccion()
+{
+    try {
+        con_->RollbackTrans();
+    } catch (const plataforma::Error& e) {
+        qCDebug(lcConexion).noquote() << "No se pudo deshacer la transacción:" << e.descripcion();
+    }
+}
+
+void aConexion::enUnaTransaccion(const std::function<void()>& pasos)
+{
+    const bool propia = empiezaTransaccionPropia();
+    try {
+        pasos();
+    } catch (...) {
+        if (propia)
+            deshazTransaccion();
+        throw;
+    }
+    if (propia)
+        con_->CommitTrans();
+}
+
 void aConexion::executeAsincronoNR(const QString& sql)
 {
     con_->Execute(sql, nullptr, ado::adExecuteNoRecords | ado::adAsyncExecute);

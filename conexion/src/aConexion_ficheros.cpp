@@ -112,29 +112,6 @@ std::unique_ptr<ado::Recordset> abreParaAñadir(ado::Connection& con, const QStr
     return r;
 }
 
-// Starts a transaction; false when the caller already has one open on the
-// connection (the statements then belong to it, and the caller ends it).
-bool empiezaTransaccion(ado::Connection& con)
-{
-    try {
-        con.BeginTrans();
-        return true;
-    } catch (const ado::Error& e) {
-        if (e.numero() == ado::errores::operacionNoPermitida)
-            return false;
-        throw;
-    }
-}
-
-void deshazTransaccion(ado::Connection& con)
-{
-    try {
-        con.RollbackTrans();
-    } catch (const plataforma::Error&) {
-        // Gone with the failure (a lost connection): the engine undid it.
-    }
-}
-
 void exigeFichero(const QString& fichero)
 {
     if (fichero.trimmed().isEmpty())
@@ -253,7 +230,7 @@ bool aConexion::cargaTablaTextoFijo(const QString& tabla, const QString& definic
         progreso = new fProgreso;
         progreso->activaBarra(QStringLiteral("Cargando Elementos"), total, padre);
         // Inside a transaction of the caller's, the rows are the caller's to commit.
-        const bool propias = empiezaTransaccion(*con_);
+        const bool propias = empiezaTransaccionPropia();
         transaccion = propias;
         for (const QString& linea : lineas) {
             r->AddNew();
@@ -289,7 +266,7 @@ bool aConexion::cargaTablaTextoFijo(const QString& tabla, const QString& definic
             try {
                 con_->CommitTrans();
             } catch (const plataforma::Error&) {
-                deshazTransaccion(*con_);
+                deshazTransaccion();
                 cargados = confirmados;
             }
         }
@@ -378,15 +355,8 @@ void aConexion::eliminafichero(int32_t codFichero)
     // not leave a file row without its blocks, which a fetch would take for
     // an empty file.
     const QString codigo = QString::number(codFichero);
-    const bool propia = empiezaTransaccion(*con_);
-    try {
+    enUnaTransaccion([&] {
         executeNR(QStringLiteral("DELETE FROM tDatosFichero WHERE codFichero=") + codigo);
         executeNR(QStringLiteral("DELETE FROM tFicheros WHERE codFichero=") + codigo);
-        if (propia)
-            con_->CommitTrans();
-    } catch (const plataforma::Error&) {
-        if (propia)
-            deshazTransaccion(*con_);
-        throw;
-    }
+    });
 }

@@ -384,23 +384,6 @@ void cDervanto::eliminafichero(int32_t codFichero)
     con().eliminafichero(codFichero);
 }
 
-void cDervanto::enUnaTransaccion(const std::function<void()>& pasos)
-{
-    ado::Connection& c = con().con();
-    c.BeginTrans();
-    try {
-        pasos();
-    } catch (...) {
-        try {
-            c.RollbackTrans();
-        } catch (const plataforma::Error& e) {
-            qCDebug(lcAlmacen).noquote() << "No se pudo deshacer la transacción:" << e.descripcion();
-        }
-        throw;
-    }
-    c.CommitTrans();
-}
-
 // ---------------------------------------------------------------------------
 // Synchronisation
 // ---------------------------------------------------------------------------
@@ -662,7 +645,7 @@ bool cDervanto::terminaSubida()
     s.bloques->Close();
     // The old copy goes and the new one takes its name at once: a failure
     // in between must not leave the store without the file.
-    enUnaTransaccion([&] {
+    con().enUnaTransaccion([&] {
         if (s.codReemplazado > 0)
             eliminafichero(s.codReemplazado);
         con().executeNR(QStringLiteral("UPDATE tFicheros SET nombre=") + con().literal(s.nombre) +

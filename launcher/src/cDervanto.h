@@ -22,7 +22,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -119,8 +118,6 @@ private:
     aConexion& con();
     bool escribeBloque();
     bool terminaSubida();
-    // Runs `pasos` as one unit of work: all of it stays, or none of it.
-    void enUnaTransaccion(const std::function<void()>& pasos);
     void fallaSubida(const QString& descripcion);
 
     aConexion* conexion_ = nullptr;

@@ -135,8 +135,7 @@ ResultadoPreparacion preparaDatos(aConexion& c)
     const bool sinClientes = filas(c, QStringLiteral("tClientes")) == 0;
     if (!sinProvincias && !sinClientes)
         return r;
-    c.con().BeginTrans();
-    try {
+    c.enUnaTransaccion([&] {
         if (sinProvincias) {
             auto rs = paraAñadir(c, QStringLiteral("tProvincias"));
             for (const Provincia& p : provincias) {
@@ -180,10 +179,6 @@ ResultadoPreparacion preparaDatos(aConexion& c)
             }
             rs->Close();
         }
-        c.con().CommitTrans();
-    } catch (...) {
-        c.con().RollbackTrans();
-        throw;
-    }
+    });
     return r;
 }

@@ -164,6 +164,10 @@ public:
     // Execution
     // ---------------------------------------------------------------------
     void executeNR(const QString& sql);
+    // Runs `pasos` as one unit of work: all of it stays, or none of it
+    // (what they raise is raised again after the rollback). Inside a
+    // transaction already open, the steps are part of it and its owner ends it.
+    void enUnaTransaccion(const std::function<void()>& pasos);
     void executeAsincronoNR(const QString& sql);
     void ejecuta(const QString& sql);
     void ejecutaSinTimeout(const QString& sql, int16_t nVecesMaximo);
@@ -530,6 +534,12 @@ private slots:
 
 private:
     void abre(int opciones);
+    // Starts a transaction; false when one is already open on the connection
+    // (the statements then belong to it, and its owner ends it).
+    bool empiezaTransaccionPropia();
+    // Undoes the open transaction; a connection lost with the failure has
+    // undone it already.
+    void deshazTransaccion();
     void muestraErrorApertura(const QString& descripcion);
     void anotaHistorial(const QString& texto);
     void escribeErrorEjecucion(const QString& descripcion, const QString& comando);
